@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+/**
+ * A settings file with the semantics of the Windows profile functions, which is
+ * what the existing settings files were written for:
+ * - section and key names are compared without regard to case and trimmed;
+ * - a value is read trimmed, without one pair of enclosing quotes, and at most
+ *   2047 characters long;
+ * - integers are decimal, or hexadecimal after "0x"/"0X"; booleans are stored
+ *   as "1"/"0" and read as "any integer but 0"; a missing or unreadable value
+ *   gives the caller's default;
+ * - every access reads (or rewrites) the file anew, nothing is cached, so a
+ *   value written anywhere is seen by the next read;
+ * - a write keeps every other line of the file as it was.
+ * The file is Windows-1252 text. A missing file reads as all defaults and is
+ * created by the first write; a write that fails throws AppError with
+ * "In <file> kann nicht geschrieben werden".
+ */
+class TIniFile
+{
+public:
+    static constexpr int MaxValueLength = 2047;
+
+    explicit TIniFile(QString fileName);
+
+    const QString& FileName() const { return m_fileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    /** The key names of a section, in file order (first of duplicates only). */
+    QStringList ReadSection(const QString& section) const;
+    /** The section names in file order. */
+    QStringList ReadSections() const;
+    /** Key and value of every entry of a section, in file order, read as ReadString reads them. */
+    QList<QPair<QString, QString>> ReadSectionValues(const QString& section) const;
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    void DeleteKey(const QString& section, const QString& key);
+    void EraseSection(const QString& section);
+
+    /** Parses an integer the way ReadInteger does; false when the text is none. */
+    static bool ParseInteger(const QString& text, int& value);
+
+private:
+    QString m_fileName;
+};
