@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+/** Dialog results as the question dialog returns them; callers treat only Yes as yes. */
+enum class DialogResult
+{
+    Ok = 1,
+    Cancel = 2,
+    Yes = 6,
+    No = 7
+};
+
+/**
+ * Everything core code shows to or asks of the user. The desktop program
+ * implements it with its dialogs, the command-line exporter on the terminal,
+ * tests with scripted answers. Texts arrive finished (looked up and formatted
+ * by the caller); the implementation formats nothing.
+ */
+class UserInteraction
+{
+public:
+    virtual ~UserInteraction() = default;
+
+    virtual void ShowInfoMessage(const QString& text) = 0;
+    virtual void ShowErrorMessage(const QString& text) = 0;
+    virtual DialogResult AskQuestion(const QString& text) = 0;
+
+    /** Folder choice starting at initialFolder; false when the user cancels. */
+    virtual bool SelectFolder(const QString& initialFolder, QString& folder) = 0;
+    /** Choice of an existing file; filter in the "Text (*.ext)|*.ext" form. */
+    virtual bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) = 0;
+    /** Choice of a file to write; fileName holds the proposal and receives the choice. */
+    virtual bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) = 0;
+};

@@ -1,0 +1,83 @@
+#include "scripted_user_interaction.h"
+
+void ScriptedUserInteraction::ShowInfoMessage(const QString& text)
+{
+    m_shown.append({Shown::Info, text});
+}
+
+void ScriptedUserInteraction::ShowErrorMessage(const QString& text)
+{
+    m_shown.append({Shown::Error, text});
+}
+
+DialogResult ScriptedUserInteraction::AskQuestion(const QString& text)
+{
+    m_shown.append({Shown::Question, text});
+    if (m_answers.isEmpty()) {
+        ++m_unanswered;
+        return DialogResult::No;
+    }
+    return m_answers.takeFirst();
+}
+
+bool ScriptedUserInteraction::nextChoice(QString& path)
+{
+    if (m_choices.isEmpty()) {
+        ++m_unanswered;
+        return false;
+    }
+    const QString choice = m_choices.takeFirst();
+    if (choice.isEmpty()) {
+        return false;
+    }
+    path = choice;
+    return true;
+}
+
+bool ScriptedUserInteraction::SelectFolder(const QString& initialFolder, QString& folder)
+{
+    m_shown.append({Shown::FolderChoice, initialFolder});
+    return nextChoice(folder);
+}
+
+bool ScriptedUserInteraction::SelectOpenFile(const QString& initialFolder, const QString&, QString& fileName)
+{
+    m_shown.append({Shown::OpenFileChoice, initialFolder});
+    return nextChoice(fileName);
+}
+
+bool ScriptedUserInteraction::SelectSaveFile(QString& fileName, const QString& initialFolder, const QString&)
+{
+    m_shown.append({Shown::SaveFileChoice, initialFolder});
+    return nextChoice(fileName);
+}
+
+QStringList ScriptedUserInteraction::messages() const
+{
+    QStringList out;
+    for (const Shown& s : m_shown) {
+        if (s.kind == Shown::Info || s.kind == Shown::Error) {
+            out.append(s.text);
+        }
+    }
+    return out;
+}
+
+QStringList ScriptedUserInteraction::questions() const
+{
+    QStringList out;
+    for (const Shown& s : m_shown) {
+        if (s.kind == Shown::Question) {
+            out.append(s.text);
+        }
+    }
+    return out;
+}
+
+void ScriptedUserInteraction::clear()
+{
+    m_shown.clear();
+    m_answers.clear();
+    m_choices.clear();
+    m_unanswered = 0;
+}

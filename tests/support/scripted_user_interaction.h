@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/user_interaction.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/**
+ * UserInteraction for tests: records every message and question in the order
+ * shown and answers from scripts queued beforehand. A question or choice with
+ * no answer left fails loudly (answers No / cancels and records it), so a test
+ * sees an unexpected dialog instead of hanging.
+ */
+class ScriptedUserInteraction : public UserInteraction
+{
+public:
+    struct Shown
+    {
+        enum Kind
+        {
+            Info,
+            Error,
+            Question,
+            FolderChoice,
+            OpenFileChoice,
+            SaveFileChoice
+        } kind;
+        QString text; // message text, or the initial folder of a choice
+    };
+
+    void ShowInfoMessage(const QString& text) override;
+    void ShowErrorMessage(const QString& text) override;
+    DialogResult AskQuestion(const QString& text) override;
+    bool SelectFolder(const QString& initialFolder, QString& folder) override;
+    bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
+    bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) override;
+
+    void queueAnswer(DialogResult answer) { m_answers.append(answer); }
+    /** The next folder or file choice returns this path; an empty path means the user cancels. */
+    void queueChoice(const QString& path) { m_choices.append(path); }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    /** Texts of the info and error messages, in order. */
+    QStringList messages() const;
+    QStringList questions() const;
+    /** Dialogs that found no scripted answer. */
+    int unanswered() const { return m_unanswered; }
+    void clear();
+
+private:
+    bool nextChoice(QString& path);
+
+    QList<Shown> m_shown;
+    QList<DialogResult> m_answers;
+    QStringList m_choices;
+    int m_unanswered = 0;
+};
