@@ -26,3 +26,14 @@ private:
     QString m_message;
     QByteArray m_what;
 };
+
+/**
+ * The silent exception: ends an operation without a message, e.g. when the
+ * user refuses a deletion in a before-delete event. Catchers that show errors
+ * let it pass without showing anything.
+ */
+class EAbort : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};

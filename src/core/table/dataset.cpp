@@ -1,0 +1,51 @@
+#include "table/dataset.h"
+
+#include "app/app_error.h"
+
+Field* Dataset::FindField(const QString& name) const
+{
+    const auto it = m_byName.constFind(name.toLower());
+    return it == m_byName.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
+}
+
+Field& Dataset::FieldByName(const QString& name) const
+{
+    Field* field = FindField(name);
+    if (field == nullptr) {
+        throw AppError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+    }
+    return *field;
+}
+
+Field& Dataset::addField(std::unique_ptr<Field> field)
+{
+    const QString key = field->FieldName().toLower();
+    if (m_byName.contains(key)) {
+        throw AppError(QStringLiteral("Das Feld '%1' ist doppelt vorhanden").arg(field->FieldName()));
+    }
+    field->m_index = FieldCount();
+    m_byName.insert(key, FieldCount());
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+void Dataset::removeField(int index)
+{
+    m_fields.erase(m_fields.begin() + index);
+    rebuildIndex();
+}
+
+void Dataset::clearFields()
+{
+    m_fields.clear();
+    m_byName.clear();
+}
+
+void Dataset::rebuildIndex()
+{
+    m_byName.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i]->m_index = static_cast<int>(i);
+        m_byName.insert(m_fields[i]->FieldName().toLower(), static_cast<int>(i));
+    }
+}

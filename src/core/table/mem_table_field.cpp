@@ -1,0 +1,274 @@
+#include "table/mem_table_field.h"
+
+#include "app/app_error.h"
+#include "app/win1252.h"
+#include "table/display_format.h"
+#include "table/mem_table.h"
+#include "table/row_buffer.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+qint64 parseInteger(const Field& field, const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        throw AppError(
+            QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für das Feld '%2'").arg(text, field.FieldName()));
+    }
+    return v;
+}
+
+} // namespace
+
+// The field of a TMemTable column: reads and writes through the table's cursor.
+class TMemTableField : public Field
+{
+public:
+    TMemTableField(TMemTable& table, const QString& name, FieldType type, int size, int index, int kind)
+        : Field(name, type, size, index)
+        , m_table(table)
+    {
+        setCalculated(kind == memtable::Calculated);
+        setInternal(kind == memtable::Internal);
+    }
+
+    bool IsNull() const override { return m_table.cellIsNull(Index()); }
+
+    QString AsString() const override
+    {
+        if (IsNull()) {
+            return {};
+        }
+        switch (DataType()) {
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return decodeWin1252(m_table.cellBytes(Index()));
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            return QString::number(m_table.cellInteger(Index()));
+        case FieldType::Float:
+            return FloatToText(m_table.cellFloat(Index()));
+        case FieldType::DateTime:
+        case FieldType::Date:
+            return DateTimeToText(fromTimeStamp(m_table.cellInteger(Index())), DataType() == FieldType::Date);
+        }
+        return {};
+    }
+
+    int AsInteger() const override
+    {
+        if (IsNull()) {
+            return 0;
+        }
+        switch (DataType()) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            return static_cast<int>(m_table.cellInteger(Index()));
+        case FieldType::Float:
+            return static_cast<int>(std::llround(m_table.cellFloat(Index())));
+        case FieldType::String:
+        case FieldType::Memo:
+            return static_cast<int>(parseInteger(*this, AsString()));
+        default:
+            return 0;
+        }
+    }
+
+    double AsFloat() const override
+    {
+        if (IsNull()) {
+            return 0;
+        }
+        switch (DataType()) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            return static_cast<double>(m_table.cellInteger(Index()));
+        case FieldType::Float:
+            return m_table.cellFloat(Index());
+        case FieldType::String:
+        case FieldType::Memo: {
+            double v = 0;
+            if (!TextToFloat(AsString(), v)) {
+                throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(AsString(), FieldName()));
+            }
+            return v;
+        }
+        default:
+            return static_cast<double>(m_table.cellInteger(Index()));
+        }
+    }
+
+    TimeStamp AsTimeStamp() const override
+    {
+        if (IsNull()) {
+            return 0;
+        }
+        if (isDateType(DataType())) {
+            return m_table.cellInteger(Index());
+        }
+        if (isTextType(DataType())) {
+            QDateTime dt;
+            if (!TextToDateTime(AsString(), dt)) {
+                throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(AsString(), FieldName()));
+            }
+            return toTimeStamp(dt);
+        }
+        return 0;
+    }
+
+    QByteArrayView AsBytes() const override
+    {
+        if (isTextType(DataType()) || DataType() == FieldType::Blob) {
+            return m_table.cellBytes(Index());
+        }
+        return {};
+    }
+
+    void Clear() override
+    {
+        m_table.writableBuffer(Index()).setNull(Index());
+        m_table.cellChanged(Index());
+    }
+
+    void SetAsString(const QString& value) override
+    {
+        switch (DataType()) {
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Blob:
+            setBytes(encodeWin1252(value));
+            return;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            if (value.trimmed().isEmpty()) {
+                Clear();
+            } else {
+                setInteger(parseInteger(*this, value));
+            }
+            return;
+        case FieldType::Float: {
+            double v = 0;
+            if (value.trimmed().isEmpty()) {
+                Clear();
+            } else if (TextToFloat(value, v)) {
+                SetAsFloat(v);
+            } else {
+                throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(value, FieldName()));
+            }
+            return;
+        }
+        case FieldType::DateTime:
+        case FieldType::Date: {
+            QDateTime dt;
+            if (value.trimmed().isEmpty()) {
+                Clear();
+            } else if (TextToDateTime(value, dt)) {
+                SetAsTimeStamp(toTimeStamp(dt));
+            } else {
+                throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(value, FieldName()));
+            }
+            return;
+        }
+        }
+    }
+
+    void SetAsInteger(int value) override
+    {
+        if (isTextType(DataType())) {
+            SetAsString(QString::number(value));
+        } else if (DataType() == FieldType::Float) {
+            SetAsFloat(value);
+        } else {
+            setInteger(value);
+        }
+    }
+
+    void SetAsFloat(double value) override
+    {
+        if (DataType() == FieldType::Float) {
+            RowBuffer& buffer = m_table.writableBuffer(Index());
+            buffer.setFloat(Index(), value);
+            m_table.cellChanged(Index());
+        } else if (isIntegerType(DataType())) {
+            if (!std::isfinite(value) || value < INT_MIN || value > INT_MAX) {
+                rangeError(value);
+            }
+            setInteger(std::llround(value));
+        } else if (isTextType(DataType())) {
+            SetAsString(FloatToText(value));
+        } else {
+            readOnlyError();
+        }
+    }
+
+    void SetAsTimeStamp(TimeStamp value) override
+    {
+        if (!isDateType(DataType())) {
+            SetAsString(DateTimeToText(fromTimeStamp(value), false));
+            return;
+        }
+        if (DataType() == FieldType::Date) {
+            value -= value % 86'400'000;
+        }
+        m_table.writableBuffer(Index()).setInteger(Index(), value);
+        m_table.cellChanged(Index());
+    }
+
+    void SetAsBytes(QByteArrayView value) override
+    {
+        if (isTextType(DataType()) || DataType() == FieldType::Blob) {
+            setBytes(value);
+        } else {
+            SetAsString(decodeWin1252(value));
+        }
+    }
+
+private:
+    void setBytes(QByteArrayView value)
+    {
+        if (DataType() == FieldType::String && value.size() > Size()) {
+            value = value.first(Size()); // text longer than the column is cut to its width
+        }
+        RowBuffer& buffer = m_table.writableBuffer(Index());
+        if (DataType() != FieldType::String && value.isEmpty()) {
+            buffer.setNull(Index()); // an empty memo is no value
+        } else {
+            buffer.setBytes(Index(), value);
+        }
+        m_table.cellChanged(Index());
+    }
+
+    void setInteger(qint64 value)
+    {
+        const qint64 low = DataType() == FieldType::SmallInt ? -32768 : INT_MIN;
+        const qint64 high = DataType() == FieldType::SmallInt ? 32767 : INT_MAX;
+        if (value < low || value > high) {
+            rangeError(static_cast<double>(value));
+        }
+        m_table.writableBuffer(Index()).setInteger(Index(), value);
+        m_table.cellChanged(Index());
+    }
+
+    [[noreturn]] void rangeError(double value) const
+    {
+        throw AppError(QStringLiteral("Der Wert %1 liegt außerhalb des gültigen Bereichs des Feldes '%2'")
+                           .arg(FloatToText(value), FieldName()));
+    }
+
+    TMemTable& m_table;
+};
+
+std::unique_ptr<Field> makeMemTableField(TMemTable& table,
+                                         const QString& name,
+                                         FieldType type,
+                                         int size,
+                                         int index,
+                                         int kind)
+{
+    return std::make_unique<TMemTableField>(table, name, type, size, index, kind);
+}
