@@ -33,16 +33,16 @@ QString FloatToText(double value)
 
 bool TextToFloat(const QString& text, double& value)
 {
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty()) {
         return false;
     }
-    const QChar sep = SystemDecimalSeparator();
-    if (sep != QLatin1Char('.')) {
-        t.replace(sep, QLatin1Char('.'));
-    }
+    // The system's form first (it may group thousands), then the plain "." form.
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    double v = QLocale::system().toDouble(t, &ok);
+    if (!ok) {
+        v = QLocale::c().toDouble(t, &ok);
+    }
     if (ok && std::isfinite(v)) {
         value = v;
         return true;

@@ -13,14 +13,6 @@
 
 using namespace memtable;
 
-struct TMemTable::Column
-{
-    FieldType type;
-    int size;
-    int kind;
-    int slot = 0; // offset of the fixed slot in a block
-};
-
 namespace {
 
 int slotSize(FieldType type)

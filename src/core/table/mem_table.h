@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariantList>
 
+class QIODevice;
+
 #include <deque>
 #include <functional>
 
@@ -126,12 +128,28 @@ public:
     void AddListener(TMemTableListener* listener);
     void RemoveListener(TMemTableListener* listener);
 
+    // The binary layout of saved export lists (version 1.91). Saving writes the
+    // stored columns of every record in record order and replaces an existing
+    // file atomically. Loading empties the table and matches the file's columns
+    // by name (others are read past, missing ones stay empty, long text is cut).
+    // A damaged file throws AppError; the records read before it stay.
+    void SaveToBinaryFile(const QString& fileName);
+    void SaveToBinaryStream(QIODevice& device);
+    void LoadFromBinaryFile(const QString& fileName);
+    void LoadFromBinaryStream(QIODevice& device);
+
     /** Stored columns: neither calculated nor internal. */
     QList<Field*> StoredFields() const;
 
 private:
     friend class TMemTableField; // reads and writes cells through the cursor
-    struct Column;
+    struct Column
+    {
+        FieldType type;
+        int size;
+        int kind;     // memtable::ColumnKind
+        int slot = 0; // offset of the fixed slot in a record block
+    };
     using RowPtr = std::unique_ptr<char[]>;
 
     Field& addColumn(const QString& name, FieldType type, int size, int kind);

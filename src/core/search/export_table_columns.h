@@ -1,0 +1,28 @@
+#pragma once
+
+#include "table/field_type.h"
+
+#include <QList>
+#include <QString>
+
+class TMemTable;
+
+struct ColumnDef
+{
+    QString name;
+    FieldType type;
+    int size = 0; // width of text columns
+};
+
+/**
+ * The stored columns of the export list in their order: the stock record's
+ * columns plus HasImages and the derived ones, as saved export lists hold them.
+ */
+const QList<ColumnDef>& ExportTableColumns();
+
+/**
+ * Defines the export list's columns on a closed table: the stored ones, then
+ * the record id "RecId". Older parts databases lack EBAY and SONDERVERSAND
+ * and keep MOTARTBEZ at 15 characters.
+ */
+void DefineExportTable(TMemTable& table, bool withEbay = true, bool withSonderversand = true, int motartbezWidth = 30);

@@ -1,0 +1,545 @@
+// The binary layout of saved export lists:
+//   "Ver", version (double 1.91), column count N (i32), N descriptors
+//   { size (i32), type code (u16), name length + 1 (u16), name, 0 }, then rows
+//   until the end of the file. All numbers little-endian.
+// Values: text = flag byte, then (when set) i32 count and the bytes; fixed
+// kinds = flag byte and always `size` bytes; memo/blob = i32 count and bytes.
+
+#include "app/app_error.h"
+#include "app/win1252.h"
+#include "table/mem_table.h"
+#include "table/row_buffer.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstring>
+
+using namespace memtable;
+
+namespace {
+
+constexpr double kVersion = 1.91;
+constexpr int kMaxNameLength = 255;
+constexpr qsizetype kChunk = 1 << 20;
+
+enum TypeCode : quint16
+{
+    CodeString = 1,
+    CodeSmallInt = 2,
+    CodeInteger = 3,
+    CodeWord = 4,
+    CodeBoolean = 5,
+    CodeFloat = 6,
+    CodeCurrency = 7,
+    CodeDate = 9,
+    CodeTime = 10,
+    CodeDateTime = 11,
+    CodeAutoInc = 12,
+    CodeBlob = 13,
+    CodeMemo = 14,
+    CodeGraphic = 15,
+    CodeFmtMemo = 16,
+    CodeParadoxOle = 17,
+    CodeDBaseOle = 18,
+    CodeTypedBinary = 19,
+    CodeLargeInt = 21,
+    CodeWideMemo = 25
+};
+
+[[noreturn]] void damaged(const QString& detail)
+{
+    throw AppError(QStringLiteral("Die Exportliste ist beschädigt oder unvollständig (%1)").arg(detail));
+}
+
+[[noreturn]] void incorrect()
+{
+    // The message a column name of more than 255 bytes has always produced.
+    throw AppError(QStringLiteral("The data is incorrect"));
+}
+
+// Buffered writer: the file gets large blocks, not one call per value.
+class Writer
+{
+public:
+    explicit Writer(QIODevice& device)
+        : m_device(device)
+    {
+        m_buffer.reserve(kChunk + 4096);
+    }
+
+    void bytes(const char* data, qsizetype size)
+    {
+        if (m_buffer.size() + size > kChunk) {
+            flush();
+        }
+        if (size > kChunk) {
+            write(data, size);
+            return;
+        }
+        m_buffer.append(data, size);
+    }
+
+    template<typename T>
+    void value(T v)
+    {
+        char raw[sizeof v];
+        std::memcpy(raw, &v, sizeof v);
+        bytes(raw, sizeof v);
+    }
+
+    void flush()
+    {
+        if (!m_buffer.isEmpty()) {
+            write(m_buffer.constData(), m_buffer.size());
+            m_buffer.resize(0);
+        }
+    }
+
+private:
+    void write(const char* data, qsizetype size)
+    {
+        if (m_device.write(data, size) != size) {
+            throw AppError(QStringLiteral("Die Exportliste kann nicht geschrieben werden: %1").arg(m_device.errorString()));
+        }
+    }
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+};
+
+// Buffered reader that hands out contiguous byte runs; the end of the device
+// in the middle of a value is reported as damage, never read past.
+class Reader
+{
+public:
+    explicit Reader(QIODevice& device)
+        : m_device(device)
+    {
+    }
+
+    bool atEnd()
+    {
+        return !fill(1);
+    }
+
+    const char* take(qint64 size, const char* what)
+    {
+        if (size < 0 || !fill(size)) {
+            damaged(QStringLiteral("Dateiende in %1").arg(QLatin1String(what)));
+        }
+        const char* p = m_buffer.constData() + m_pos;
+        m_pos += static_cast<qsizetype>(size);
+        return p;
+    }
+
+    template<typename T>
+    T value(const char* what)
+    {
+        T v;
+        std::memcpy(&v, take(sizeof v, what), sizeof v);
+        return v;
+    }
+
+    /** Bytes left in the device, for plausibility checks of counts. */
+    qint64 remaining() const
+    {
+        const qint64 left = m_device.isSequential() ? m_device.bytesAvailable() : m_device.size() - m_device.pos();
+        return (m_buffer.size() - m_pos) + std::max<qint64>(left, 0);
+    }
+
+private:
+    bool fill(qint64 size)
+    {
+        if (m_buffer.size() - m_pos >= size) {
+            return true;
+        }
+        if (size > remaining()) {
+            return false;
+        }
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        const qint64 want = std::max<qint64>(size, kChunk);
+        const qsizetype old = m_buffer.size();
+        m_buffer.resize(old + static_cast<qsizetype>(want));
+        const qint64 got = m_device.read(m_buffer.data() + old, want);
+        m_buffer.resize(old + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        return m_buffer.size() >= size;
+    }
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+};
+
+struct Descriptor
+{
+    qint32 size;
+    quint16 code;
+    QString name;
+    int column = -1; // table column receiving the value, -1 to read past
+};
+
+bool isCountedCode(quint16 code)
+{
+    switch (code) {
+    case CodeBlob:
+    case CodeMemo:
+    case CodeGraphic:
+    case CodeFmtMemo:
+    case CodeParadoxOle:
+    case CodeDBaseOle:
+    case CodeTypedBinary:
+    case CodeWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Natural value size of a fixed kind; 0 for kinds this reader does not know.
+int fixedSize(quint16 code)
+{
+    switch (code) {
+    case CodeSmallInt:
+    case CodeWord:
+    case CodeBoolean:
+        return 2;
+    case CodeInteger:
+    case CodeAutoInc:
+    case CodeDate:
+    case CodeTime:
+        return 4;
+    case CodeFloat:
+    case CodeCurrency:
+    case CodeDateTime:
+    case CodeLargeInt:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+quint16 codeOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+        return CodeString;
+    case FieldType::SmallInt:
+        return CodeSmallInt;
+    case FieldType::Integer:
+        return CodeInteger;
+    case FieldType::Float:
+        return CodeFloat;
+    case FieldType::DateTime:
+    case FieldType::Date: // written as a date-time: nothing is lost
+        return CodeDateTime;
+    case FieldType::Memo:
+        return CodeMemo;
+    case FieldType::Blob:
+        return CodeBlob;
+    }
+    return CodeString;
+}
+
+bool canReceive(quint16 code, FieldType type)
+{
+    switch (code) {
+    case CodeString:
+        return isTextType(type);
+    case CodeMemo:
+    case CodeFmtMemo:
+        return isTextType(type);
+    case CodeBlob:
+    case CodeGraphic:
+    case CodeTypedBinary:
+        return type == FieldType::Blob;
+    case CodeSmallInt:
+    case CodeInteger:
+    case CodeWord:
+    case CodeBoolean:
+    case CodeAutoInc:
+    case CodeLargeInt:
+        return isIntegerType(type) || type == FieldType::Float;
+    case CodeFloat:
+    case CodeCurrency:
+        return type == FieldType::Float;
+    case CodeDate:
+    case CodeDateTime:
+        return isDateType(type);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TMemTable::SaveToBinaryStream(QIODevice& device)
+{
+    checkBrowseMode();
+    Writer out(device);
+    out.bytes("Ver", 3);
+    out.value<double>(kVersion);
+
+    std::vector<int> columns;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].kind == Stored) {
+            columns.push_back(static_cast<int>(i));
+        }
+    }
+    out.value<qint32>(static_cast<qint32>(columns.size()));
+    for (const int col : columns) {
+        const Column& c = m_columns[static_cast<size_t>(col)];
+        const QByteArray name = encodeWin1252(Fields(col).FieldName());
+        qint32 size = 0;
+        switch (c.type) {
+        case FieldType::String:
+            size = c.size;
+            break;
+        case FieldType::Memo:
+        case FieldType::Blob:
+            size = 0;
+            break;
+        default:
+            size = fixedSize(codeOf(c.type));
+        }
+        out.value<qint32>(size);
+        out.value<quint16>(codeOf(c.type));
+        out.value<quint16>(static_cast<quint16>(name.size() + 1));
+        out.bytes(name.constData(), name.size());
+        out.value<char>(0);
+    }
+
+    static const char zeros[8] = {};
+    for (const RowPtr& rowPtr : m_rows) {
+        const char* row = rowPtr.get();
+        for (const int col : columns) {
+            const Column& c = m_columns[static_cast<size_t>(col)];
+            const int bit = m_nullBit[static_cast<size_t>(col)];
+            const bool isNull = (static_cast<uchar>(row[kHeaderSize + bit / 8]) >> (bit % 8)) & 1;
+            const char* slot = row + c.slot;
+            switch (c.type) {
+            case FieldType::String:
+                out.value<char>(isNull ? 0 : 1);
+                if (!isNull) {
+                    const auto length = load<quint32>(slot + 4);
+                    out.value<qint32>(static_cast<qint32>(length));
+                    out.bytes(row + load<quint32>(slot), length);
+                }
+                break;
+            case FieldType::Memo:
+            case FieldType::Blob: {
+                const quint32 length = isNull ? 0 : load<quint32>(slot + 4);
+                out.value<qint32>(static_cast<qint32>(length));
+                out.bytes(row + load<quint32>(slot), length);
+                break;
+            }
+            case FieldType::SmallInt:
+                out.value<char>(isNull ? 0 : 1);
+                out.bytes(isNull ? zeros : slot, 2);
+                break;
+            case FieldType::Integer:
+                out.value<char>(isNull ? 0 : 1);
+                out.bytes(isNull ? zeros : slot, 4);
+                break;
+            case FieldType::Float:
+                out.value<char>(isNull ? 0 : 1);
+                out.bytes(isNull ? zeros : slot, 8);
+                break;
+            case FieldType::DateTime:
+            case FieldType::Date:
+                out.value<char>(isNull ? 0 : 1);
+                out.value<double>(isNull ? 0.0 : static_cast<double>(load<qint64>(slot)));
+                break;
+            }
+        }
+    }
+    out.flush();
+}
+
+void TMemTable::SaveToBinaryFile(const QString& fileName)
+{
+    // Written beside the old file and renamed over it: a failure never leaves half a list.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, file.errorString()));
+    }
+    SaveToBinaryStream(file);
+    if (!file.commit()) {
+        throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+    }
+}
+
+void TMemTable::LoadFromBinaryFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+    }
+    LoadFromBinaryStream(file);
+}
+
+void TMemTable::LoadFromBinaryStream(QIODevice& device)
+{
+    if (!Active()) {
+        Open();
+    }
+    checkBrowseMode();
+    DisableControls();
+    struct Enable
+    {
+        TMemTable& t;
+        ~Enable()
+        {
+            t.First();
+            t.EnableControls();
+        }
+    } enableAtEnd{*this};
+    EmptyTable();
+
+    Reader in(device);
+    if (std::memcmp(in.take(3, "der Kennung"), "Ver", 3) != 0) {
+        damaged(QStringLiteral("keine Exportliste"));
+    }
+    const auto version = in.value<double>("der Version");
+    if (!(version >= 1.0 && version <= 2.0)) {
+        damaged(QStringLiteral("unbekannte Version"));
+    }
+    const auto count = in.value<qint32>("der Spaltenzahl");
+    // Each descriptor takes at least 10 bytes, which bounds a damaged count.
+    if (count < 0 || static_cast<qint64>(count) * 10 > in.remaining()) {
+        damaged(QStringLiteral("ungültige Spaltenzahl"));
+    }
+
+    std::vector<Descriptor> descriptors;
+    descriptors.reserve(static_cast<size_t>(count));
+    for (qint32 i = 0; i < count; ++i) {
+        Descriptor d;
+        d.size = in.value<qint32>("der Spaltenbeschreibung");
+        d.code = in.value<quint16>("der Spaltenbeschreibung");
+        const auto nameField = in.value<quint16>("der Spaltenbeschreibung");
+        if (nameField == 0) {
+            damaged(QStringLiteral("ungültiger Spaltenname"));
+        }
+        const int nameLength = nameField - 1;
+        if (nameLength > kMaxNameLength) {
+            incorrect();
+        }
+        d.name = decodeWin1252(QByteArrayView(in.take(nameLength, "dem Spaltennamen"), nameLength));
+        in.take(1, "dem Spaltennamen");
+        const bool known = d.code == CodeString || isCountedCode(d.code) || fixedSize(d.code) > 0;
+        if (!known) {
+            damaged(QStringLiteral("unbekannter Spaltentyp %1").arg(d.code));
+        }
+        if (d.code == CodeString ? d.size < 0 : (!isCountedCode(d.code) && d.size != fixedSize(d.code))) {
+            damaged(QStringLiteral("ungültige Größe der Spalte %1").arg(d.name));
+        }
+        if (const Field* field = FindField(d.name)) {
+            const Column& c = m_columns[static_cast<size_t>(field->Index())];
+            if (c.kind == Stored && canReceive(d.code, c.type)) {
+                d.column = field->Index();
+            }
+        }
+        descriptors.push_back(std::move(d));
+    }
+    if (descriptors.empty()) {
+        if (!in.atEnd()) {
+            damaged(QStringLiteral("Datensätze ohne Spalten"));
+        }
+        return;
+    }
+
+    while (!in.atEnd()) {
+        m_buffer->reset(m_columns.size());
+        for (const Descriptor& d : descriptors) {
+            const int col = d.column;
+            const FieldType type = col >= 0 ? m_columns[static_cast<size_t>(col)].type : FieldType::Blob;
+            if (d.code == CodeString || isCountedCode(d.code)) {
+                if (d.code == CodeString && in.value<char>("einem Wert") == 0) {
+                    continue; // no value
+                }
+                const auto length = in.value<qint32>("einem Wert");
+                if (length < 0) {
+                    damaged(QStringLiteral("negative Länge in Spalte %1").arg(d.name));
+                }
+                const char* bytes = in.take(length, "einem Wert");
+                if (col < 0) {
+                    continue;
+                }
+                QByteArrayView value(bytes, length);
+                if (type == FieldType::String) {
+                    value = value.first(std::min<qsizetype>(value.size(), m_columns[static_cast<size_t>(col)].size));
+                } else if (value.isEmpty()) {
+                    continue; // an empty memo is no value
+                }
+                m_buffer->setBytes(col, value);
+                continue;
+            }
+            const bool present = in.value<char>("einem Wert") != 0;
+            const char* raw = in.take(d.size, "einem Wert");
+            if (!present || col < 0) {
+                continue;
+            }
+            switch (d.code) {
+            case CodeSmallInt:
+            case CodeBoolean:
+                m_buffer->setInteger(col, load<qint16>(raw));
+                break;
+            case CodeWord:
+                m_buffer->setInteger(col, load<quint16>(raw));
+                break;
+            case CodeInteger:
+            case CodeAutoInc:
+                m_buffer->setInteger(col, load<qint32>(raw));
+                break;
+            case CodeLargeInt:
+                m_buffer->setInteger(col, load<qint64>(raw));
+                break;
+            case CodeFloat:
+            case CodeCurrency: {
+                const auto v = load<double>(raw);
+                if (!std::isfinite(v)) {
+                    damaged(QStringLiteral("ungültige Zahl in Spalte %1").arg(d.name));
+                }
+                m_buffer->setFloat(col, v);
+                break;
+            }
+            case CodeDate: {
+                const qint64 stamp = static_cast<qint64>(load<qint32>(raw)) * 86'400'000;
+                if (!isValidTimeStamp(stamp)) {
+                    damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
+                }
+                m_buffer->setInteger(col, stamp);
+                break;
+            }
+            case CodeDateTime: {
+                const auto v = load<double>(raw);
+                if (!std::isfinite(v) || !isValidTimeStamp(static_cast<qint64>(v))) {
+                    damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
+                }
+                qint64 stamp = std::llround(v);
+                if (type == FieldType::Date) {
+                    stamp -= stamp % 86'400'000;
+                }
+                m_buffer->setInteger(col, stamp);
+                break;
+            }
+            default:
+                break;
+            }
+            // An integer that does not fit the receiving column is damage, not a silent wrap.
+            if (isIntegerType(type) && d.code != CodeFloat && d.code != CodeCurrency) {
+                const qint64 v = m_buffer->integer(col);
+                const qint64 low = type == FieldType::SmallInt ? -32768 : INT_MIN;
+                const qint64 high = type == FieldType::SmallInt ? 32767 : INT_MAX;
+                if (v < low || v > high) {
+                    damaged(QStringLiteral("Wert außerhalb des Bereichs in Spalte %1").arg(d.name));
+                }
+            } else if (type == FieldType::Float && d.code != CodeFloat && d.code != CodeCurrency) {
+                m_buffer->setFloat(col, static_cast<double>(m_buffer->integer(col)));
+            }
+        }
+        insertRow(packBuffer(m_nextRecId++), true);
+    }
+}

@@ -1,0 +1,170 @@
+#include "table/table_text_file.h"
+
+#include "app/app_error.h"
+#include "app/win1252.h"
+#include "table/mem_table.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QList<QByteArrayView> splitLines(const QByteArray& data)
+{
+    QList<QByteArrayView> lines;
+    qsizetype pos = 0;
+    const qsizetype size = data.size();
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n') {
+            ++end;
+        }
+        lines.append(QByteArrayView(data.constData() + pos, end - pos));
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
+            ++end;
+        }
+        pos = end + 1;
+    }
+    return lines;
+}
+
+QList<QByteArrayView> splitValues(QByteArrayView line)
+{
+    QList<QByteArrayView> values;
+    if (line.isEmpty()) {
+        return values;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t') {
+            values.append(line.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (line.endsWith('\t')) {
+        values.removeLast(); // a TAB at the end of a line adds no value
+    }
+    return values;
+}
+
+} // namespace
+
+void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourceName)
+{
+    const QByteArray data = device.readAll();
+    const QList<QByteArrayView> lines = splitLines(data);
+    if (lines.isEmpty()) {
+        return;
+    }
+    if (!table.Active()) {
+        table.Open();
+    }
+    table.DisableControls();
+    struct Enable
+    {
+        TMemTable& t;
+        ~Enable()
+        {
+            if (t.CurrentState() == TMemTable::State::Insert) {
+                t.Cancel();
+            }
+            t.First();
+            t.EnableControls();
+        }
+    } enableAtEnd{table};
+    table.EmptyTable();
+
+    // Header: which column receives the n-th value (nullptr: skipped).
+    QList<Field*> targets;
+    for (const QByteArrayView name : splitValues(lines.front())) {
+        Field* field = table.FindField(decodeWin1252(name).trimmed());
+        if (field != nullptr
+            && (field->Calculated() || field->Internal() || field->DataType() == FieldType::Memo
+                || field->DataType() == FieldType::Blob)) {
+            field = nullptr;
+        }
+        targets.append(field);
+    }
+
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QList<QByteArrayView> values = splitValues(lines[n]);
+        if (values.size() > targets.size()) {
+            throw AppError(QStringLiteral("Zeile %1 der Datei %2 hat mehr Werte (%3) als die Kopfzeile Spalten (%4)")
+                               .arg(n + 1)
+                               .arg(sourceName)
+                               .arg(values.size())
+                               .arg(targets.size()));
+        }
+        table.Append();
+        try {
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                if (targets[i] != nullptr && !values[i].isEmpty()) {
+                    targets[i]->SetAsBytes(values[i]);
+                }
+            }
+            table.Post();
+        } catch (const AppError& e) {
+            table.Cancel();
+            throw AppError(QStringLiteral("Zeile %1 der Datei %2: %3").arg(n + 1).arg(sourceName, e.message()));
+        }
+    }
+}
+
+void LoadTableFromTextFile(TMemTable& table, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+    }
+    LoadTableFromText(table, file, fileName);
+}
+
+void SaveTableToText(TMemTable& table, QIODevice& device)
+{
+    const QList<Field*> fields = table.StoredFields();
+    auto clean = [](QString text) {
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                c = QLatin1Char(' ');
+            }
+        }
+        return text;
+    };
+    QByteArray out;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out += '\t';
+        }
+        appendWin1252(out, clean(fields[i]->FieldName()));
+    }
+    out += "\r\n";
+    if (table.Active()) {
+        table.First();
+        while (!table.Eof()) {
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (i > 0) {
+                    out += '\t';
+                }
+                appendWin1252(out, clean(fields[i]->DisplayText()));
+            }
+            out += "\r\n";
+            table.Next();
+        }
+        table.First();
+    }
+    if (device.write(out) != out.size()) {
+        throw AppError(QStringLiteral("Die Tabelle kann nicht geschrieben werden: %1").arg(device.errorString()));
+    }
+}
+
+void SaveTableToTextFile(TMemTable& table, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    }
+    SaveTableToText(table, file);
+    if (!file.commit()) {
+        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    }
+}
