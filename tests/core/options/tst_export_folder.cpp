@@ -225,7 +225,7 @@ private slots:
         QString error;
         QCOMPARE(SaveExportFolder(s.settingsFile, QStringLiteral("Teilehaber"), QString(), s.dataFolder, &error),
                  teilehaber);
-        QVERIFY2(error.contains(teilehaber), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(teilehaber)), qPrintable(error));
         QVERIFY(!QFileInfo(teilehaber).isDir());
         QCOMPARE(storedExportPath(s.settingsFile, QStringLiteral("Teilehaber")), teilehaber);
 
