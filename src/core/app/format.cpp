@@ -9,6 +9,66 @@ namespace {
     throw AppError(QStringLiteral("Format '%1' ist ungültig oder nicht mit den Argumenten vereinbar").arg(format));
 }
 
+// Longer widths only come from a broken text; they would overflow the parser
+// or allocate without bound.
+constexpr int kMaxWidth = 4096;
+
+bool isIntegerType(const QVariant& arg)
+{
+    switch (arg.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isUnsignedType(const QVariant& arg)
+{
+    switch (arg.typeId()) {
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is64BitType(const QVariant& arg)
+{
+    return arg.metaType().sizeOf() > 4;
+}
+
+bool isNumberType(const QVariant& arg)
+{
+    return isIntegerType(arg) || arg.typeId() == QMetaType::Double || arg.typeId() == QMetaType::Float;
+}
+
+// Reads the digits at format[i] into value; false when the number is too large.
+bool readNumber(const QString& format, qsizetype& i, int& value)
+{
+    while (i < format.size() && format[i].isDigit()) {
+        value = value * 10 + format[i].digitValue();
+        if (value > kMaxWidth) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FormatText(const QString& format, const QVariantList& args)
@@ -36,17 +96,15 @@ QString FormatText(const QString& format, const QVariantList& args)
             ++i;
         }
         int width = 0;
-        while (i < n && format[i].isDigit()) {
-            width = width * 10 + format[i].digitValue();
-            ++i;
+        if (!readNumber(format, i, width)) {
+            formatError(format);
         }
         int precision = -1;
         if (i < n && format[i] == QLatin1Char('.')) {
             precision = 0;
             ++i;
-            while (i < n && format[i].isDigit()) {
-                precision = precision * 10 + format[i].digitValue();
-                ++i;
+            if (!readNumber(format, i, precision)) {
+                formatError(format);
             }
         }
         if (i >= n || argIndex >= args.size()) {
@@ -69,28 +127,41 @@ QString FormatText(const QString& format, const QVariantList& args)
             break;
         case 'd':
         case 'u': {
-            const QMetaType::Type t = static_cast<QMetaType::Type>(arg.typeId());
-            if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::UInt && t != QMetaType::ULongLong) {
+            if (!isIntegerType(arg)) {
                 ok = false;
                 break;
             }
-            const qlonglong v = arg.toLongLong();
-            piece = QString::number(v < 0 ? -v : v);
+            // The magnitude is taken unsigned so the most negative value does not overflow.
+            bool negative = false;
+            quint64 magnitude = 0;
+            if (isUnsignedType(arg)) {
+                magnitude = arg.toULongLong();
+            } else {
+                const qint64 v = arg.toLongLong();
+                if (conv == QLatin1Char('u') && v < 0) {
+                    // "%u" shows a negative value as its unsigned bit pattern of the value's own width.
+                    magnitude = is64BitType(arg) ? static_cast<quint64>(v) : static_cast<quint32>(v);
+                } else {
+                    negative = v < 0;
+                    magnitude = negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+                }
+            }
+            piece = QString::number(magnitude);
             if (precision > 0) {
                 piece = piece.rightJustified(precision, QLatin1Char('0'));
             }
-            if (v < 0) {
+            if (negative) {
                 piece.prepend(QLatin1Char('-'));
             }
             break;
         }
         case 'x': {
-            const QMetaType::Type t = static_cast<QMetaType::Type>(arg.typeId());
-            if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::UInt && t != QMetaType::ULongLong) {
+            if (!isIntegerType(arg)) {
                 ok = false;
                 break;
             }
-            piece = QString::number(static_cast<quint32>(arg.toLongLong()), 16).toUpper();
+            const quint64 bits = isUnsignedType(arg) ? arg.toULongLong() : static_cast<quint64>(arg.toLongLong());
+            piece = QString::number(is64BitType(arg) ? bits : static_cast<quint32>(bits), 16).toUpper();
             if (precision > 0) {
                 piece = piece.rightJustified(precision, QLatin1Char('0'));
             }
@@ -100,12 +171,11 @@ QString FormatText(const QString& format, const QVariantList& args)
         case 'n':
         case 'g':
         case 'e': {
-            bool isNumber = false;
-            const double v = arg.toDouble(&isNumber);
-            if (!isNumber || arg.typeId() == QMetaType::QString) {
+            if (!isNumberType(arg)) {
                 ok = false;
                 break;
             }
+            const double v = arg.toDouble();
             const char fmt = conv == QLatin1Char('e') ? 'e' : (conv == QLatin1Char('g') ? 'g' : 'f');
             piece = QString::number(v, fmt, precision < 0 ? (fmt == 'g' ? 15 : 2) : precision);
             break;

@@ -1,0 +1,64 @@
+#include "options/export_folder.h"
+
+#include "app/format.h"
+#include "app/ini_file.h"
+#include "app/messages.h"
+#include "app/user_interaction.h"
+#include "options/format_registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool exportFolderExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString LoadExportFolder(const QString& settingsFile,
+                         const QString& dataFolder,
+                         const QString& section,
+                         UserInteraction& ui,
+                         const QString& messageFile)
+{
+    const QString fallback = defaultExportFolder(dataFolder, section);
+    QString stored = readStoredExportPath(settingsFile, dataFolder, section);
+    // "ExportPath=" would otherwise be reported as a folder without a name.
+    if (stored.isEmpty()) {
+        stored = fallback;
+    }
+    if (exportFolderExists(stored)) {
+        return stored;
+    }
+    const QString text = FormatText(GetMessageText(messageFile, QStringLiteral("msgFolderNotFound")), stored)
+                         + QLatin1Char(' ') + GetMessageText(messageFile, QStringLiteral("msgFolderToDefault"));
+    ui.ShowInfoMessage(text);
+    return fallback;
+}
+
+QString SecureExportFolder(const QString& value, const QString& dataFolder, const QString& section, QString* error)
+{
+    if (error) {
+        error->clear();
+    }
+    // The settings file trims values on reading, so the trimmed text is what counts.
+    const QString folder = value.trimmed();
+    if (exportFolderExists(folder)) {
+        return folder;
+    }
+    const QString fallback = defaultExportFolder(dataFolder, section);
+    if (!QDir().mkpath(fallback) && error) {
+        *error = QStringLiteral("Der Ordner %1 kann nicht erstellt werden").arg(QDir::toNativeSeparators(fallback));
+    }
+    return fallback;
+}
+
+QString SaveExportFolder(const QString& settingsFile,
+                         const QString& section,
+                         const QString& value,
+                         const QString& dataFolder,
+                         QString* error)
+{
+    const QString folder = SecureExportFolder(value, dataFolder, section, error);
+    TIniFile(settingsFile).WriteString(section, QString::fromUtf8(FormatKeys::ExportPath), folder);
+    return folder;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class UserInteraction;
+
+// The export folder of a format (key ExportPath of its section) as every option
+// frame loads and saves it. The default is dataFolder + "Export/" + section +
+// "/" (defaultExportFolder()); a folder the user gave is kept as given, with or
+// without a trailing separator. Folder names are checked as spelt: a folder the
+// user typed is the user's, and case matters on the file systems we run on.
+
+/** Whether path names an existing folder (an empty path names none). */
+bool exportFolderExists(const QString& path);
+
+/**
+ * The folder a frame shows on load: the stored ExportPath when that folder
+ * exists. Otherwise an information message says so (msgFolderNotFound with the
+ * stored folder, a blank, msgFolderToDefault) and the default is returned; the
+ * default is not created here. An empty stored value counts as missing.
+ * A message text whose placeholder does not fit throws AppError.
+ */
+QString LoadExportFolder(const QString& settingsFile,
+                         const QString& dataFolder,
+                         const QString& section,
+                         UserInteraction& ui,
+                         const QString& messageFile);
+
+/**
+ * The folder to store on save: value when it names an existing folder, else the
+ * default, which is created with all missing parents. A failure to create it
+ * does not change the result: it is put into *error (empty on success) for the
+ * one frame that reports it, and ignored by every other.
+ */
+QString
+SecureExportFolder(const QString& value, const QString& dataFolder, const QString& section, QString* error = nullptr);
+
+/**
+ * SecureExportFolder, then writes the result under ExportPath and returns it.
+ * A settings file that cannot be written throws AppError.
+ */
+QString SaveExportFolder(const QString& settingsFile,
+                         const QString& section,
+                         const QString& value,
+                         const QString& dataFolder,
+                         QString* error = nullptr);

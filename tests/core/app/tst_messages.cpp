@@ -1,0 +1,256 @@
+#include "app/format.h"
+#include "app/ini_file.h"
+#include "app/messages.h"
+#include "app/win1252.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct MessageKey
+{
+    const char* key;
+    bool placeholder; // the text takes exactly one "%s"
+};
+
+// Every message key the program looks up, with whether its caller formats a value into it.
+constexpr MessageKey kMessageKeys[] = {
+    {"lblRecords", false},
+    {"msgAppExit", false},
+    {"msgCancelExport", false},
+    {"msgCarNoFailed", false},
+    {"msgClearExportTable", false},
+    {"msgConnectionClosed", false},
+    {"msgCopySearchResult", false},
+    {"msgDSDelete", false},
+    {"msgDurationNotInList", false},
+    {"msgEmptyFile", false},
+    {"msgExportCancel", false},
+    {"msgExportError", false},
+    {"msgFTPServerFailed", false},
+    {"msgFileCreated", true},
+    {"msgFileNotFound", true},
+    {"msgFileOwerWrite", true},
+    {"msgFolderNotFound", true},
+    {"msgFolderToDefault", false},
+    {"msgImageDBConnectError", false},
+    {"msgInsertImages", false},
+    {"msgLagerCheck", false},
+    {"msgLoadInfo", false},
+    {"msgLoadingSearchData", false},
+    {"msgMapFileRestored", false},
+    {"msgMapFileSaved", true},
+    {"msgNoDBConnect", false},
+    {"msgNoDBConnectLocal", false},
+    {"msgNoDataFileFound", true},
+    {"msgNoDataFileSelected", false},
+    {"msgOrgMapFileFailed", true},
+    {"msgPasswordFailed", false},
+    {"msgResetSetupParam", false},
+    {"msgSaveInfo", false},
+    {"msgSpeed", true},
+    {"msgTimeRemaining", true},
+    {"msgTraderIdFailed", false},
+    {"msgTransferComplete", true},
+    {"msgUserNameFailed", false},
+    {"msgWrongDBVersion", false},
+};
+
+QString installedMessageFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini");
+}
+
+QString noMessage()
+{
+    return QString::fromUtf16(kNoMessageText);
+}
+
+QByteArray readBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(installedMessageFile()),
+                 qPrintable(installedMessageFile() + QStringLiteral(" is missing: the build copies data/ there")));
+    }
+
+    void installedTextOfEveryKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("placeholder");
+        for (const MessageKey& k : kMessageKeys) {
+            QTest::newRow(k.key) << QString::fromUtf8(k.key) << k.placeholder;
+        }
+    }
+
+    void installedTextOfEveryKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, placeholder);
+        const QString text = GetMessageText(installedMessageFile(), key);
+        QVERIFY2(text != noMessage(), "key missing from the message file");
+        QVERIFY(!text.trimmed().isEmpty());
+        QCOMPARE(text.count(QStringLiteral("%s")), placeholder ? 1 : 0);
+        QString rest = text;
+        rest.remove(QStringLiteral("%s"));
+        QVERIFY2(!rest.contains(QLatin1Char('%')), qPrintable(text)); // no other placeholder, no "%%"
+        // The caller's formatting succeeds, and the value shows exactly where a placeholder is.
+        const QString formatted = FormatText(text, QStringLiteral("<WERT>"));
+        QCOMPARE(formatted.contains(QStringLiteral("<WERT>")), placeholder);
+    }
+
+    void installedFileHoldsNoOtherKeys()
+    {
+        QSet<QString> expected;
+        for (const MessageKey& k : kMessageKeys) {
+            expected.insert(QString::fromUtf8(k.key).toLower());
+        }
+        const TIniFile ini(installedMessageFile());
+        QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("DE")});
+        QSet<QString> found;
+        for (const QString& key : ini.ReadSection(QStringLiteral("DE"))) {
+            QVERIFY2(expected.contains(key.toLower()), qPrintable(QStringLiteral("unexpected key ") + key));
+            found.insert(key.toLower());
+        }
+        QCOMPARE(found, expected);
+    }
+
+    void installedFileIsWindows1252WithCrLf()
+    {
+        const QByteArray bytes = readBytes(installedMessageFile());
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF"), "byte-order mark");
+        QCOMPARE(encodeWin1252(decodeWin1252(bytes)), bytes);
+        // Umlauts are single bytes; a UTF-8 file would not decode like this.
+        QVERIFY(bytes.contains("\xE4")); // ä
+        QVERIFY(bytes.contains("\xFC")); // ü
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8(bytes);
+        Q_UNUSED(asUtf8);
+        QVERIFY2(utf8.hasError(), "the file is UTF-8, not Windows-1252");
+        const QString text = decodeWin1252(bytes);
+        for (const QString& sign : {QStringLiteral("Ã"), QStringLiteral("Â"), QStringLiteral("\uFFFD")}) {
+            QVERIFY2(!text.contains(sign), qPrintable(QStringLiteral("UTF-8 residue ") + sign));
+        }
+        for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+            QVERIFY2(!bytes.contains(undefined), "byte undefined in Windows-1252");
+        }
+        // Every line ends in CR LF, and no other control character appears.
+        QVERIFY(bytes.endsWith("\r\n"));
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar b = static_cast<uchar>(bytes[i]);
+            if (b == '\r') {
+                QVERIFY2(i + 1 < bytes.size() && bytes[i + 1] == '\n', "CR without LF");
+            } else if (b == '\n') {
+                QVERIFY2(i > 0 && bytes[i - 1] == '\r', "LF without CR");
+            } else {
+                QVERIFY2(b >= 0x20, qPrintable(QStringLiteral("control byte at %1").arg(i)));
+            }
+        }
+    }
+
+    void installedValuesSurviveTheReader()
+    {
+        // The settings-file reader trims values and drops one pair of enclosing
+        // quotes; a text that relies on either would read back differently.
+        const QStringList lines = decodeWin1252(readBytes(installedMessageFile())).split(QStringLiteral("\r\n"));
+        int entries = 0;
+        for (const QString& line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) {
+                continue;
+            }
+            ++entries;
+            const QString value = line.mid(eq + 1);
+            QVERIFY2(value == value.trimmed(), qPrintable(line));
+            QVERIFY2(!value.startsWith(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\'')), qPrintable(line));
+            QCOMPARE(GetMessageText(installedMessageFile(), line.left(eq)), value);
+        }
+        QCOMPARE(entries, int(std::size(kMessageKeys)));
+    }
+
+    void combinedMessagesAreSentences()
+    {
+        const QString file = installedMessageFile();
+        const QString folder = FormatText(GetMessageText(file, QStringLiteral("msgFolderNotFound")),
+                                          QStringLiteral("/daten/Export/Motoso/"))
+                               + QLatin1Char(' ') + GetMessageText(file, QStringLiteral("msgFolderToDefault"));
+        QVERIFY2(folder.contains(QStringLiteral("/daten/Export/Motoso/")), qPrintable(folder));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\S.*[.!] \\p{Lu}.*[.!]$")).match(folder).hasMatch(),
+                 qPrintable(folder));
+        const QString status =
+            FormatText(GetMessageText(file, QStringLiteral("msgSpeed")),
+                       QStringLiteral("12.34 KB/s ")
+                           + FormatText(GetMessageText(file, QStringLiteral("msgTimeRemaining")),
+                                        FormatText(QStringLiteral("%2d:%2d:%2d"), QVariantList{0, 1, 5})));
+        QVERIFY2(status.contains(QStringLiteral("12.34 KB/s")) && status.endsWith(QStringLiteral(" 0: 1: 5")),
+                 qPrintable(status));
+    }
+
+    void missingKeyOrFileGivesTheDefault()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("hvPTLStr.ini"));
+        writeBytes(file, "[EN]\r\nmsgOther=englisch\r\n[DE]\r\nmsgDa=vorhanden\r\n");
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgDa")), QStringLiteral("vorhanden"));
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgFehlt")), noMessage());
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgOther")), noMessage()); // only section DE counts
+        QCOMPARE(GetMessageText(installedMessageFile(), QStringLiteral("msgGibtEsNicht")), noMessage());
+        QCOMPARE(GetMessageText(dir.filePath(QStringLiteral("fehlt.ini")), QStringLiteral("msgAppExit")), noMessage());
+        QCOMPARE(noMessage(), QStringLiteral("Keine Meldung vorhanden !!!"));
+        // Formatting the default drops the value instead of failing.
+        QCOMPARE(FormatText(GetMessageText(file, QStringLiteral("msgFileCreated")), QStringLiteral("a.xml")),
+                 noMessage());
+    }
+
+    void editedFileTakesEffectAtTheNextLookup()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("hvPTLStr.ini"));
+        QVERIFY(QFile::copy(installedMessageFile(), file));
+        const QString before = GetMessageText(file, QStringLiteral("msgExportCancel"));
+        QCOMPARE(before, GetMessageText(installedMessageFile(), QStringLiteral("msgExportCancel")));
+
+        QByteArray bytes = readBytes(file);
+        const QByteArray oldLine = "msgExportCancel=" + encodeWin1252(before);
+        QVERIFY(bytes.contains(oldLine));
+        bytes.replace(oldLine,
+                      "msgExportCancel=Export gestoppt \xFC"
+                      "ber Abbrechen.");
+        writeBytes(file, bytes);
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgExportCancel")),
+                 QStringLiteral("Export gestoppt über Abbrechen."));
+
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgExportCancel")), noMessage());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessages)
+#include "tst_messages.moc"
