@@ -160,7 +160,8 @@ private:
         }
         m_buffer.remove(0, m_pos);
         m_pos = 0;
-        const qint64 want = std::max<qint64>(size, kChunk);
+        // Read ahead in large blocks, but never more than the device still holds.
+        const qint64 want = std::min<qint64>(std::max<qint64>(size, kChunk), remaining() - m_buffer.size());
         const qsizetype old = m_buffer.size();
         m_buffer.resize(old + static_cast<qsizetype>(want));
         const qint64 got = m_device.read(m_buffer.data() + old, want);
