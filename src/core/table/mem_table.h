@@ -173,7 +173,7 @@ private:
     size_t rowIndex(int viewPos) const;
     void rebuildView() const;
     bool accepts(const char* row) const;
-    size_t sortedInsertPos(const char* row, size_t ignore) const;
+    size_t sortedInsertPos(const char* row) const;
     int compareSortKey(const char* a, const char* b) const;
     RowPtr packBuffer(int recId) const;
     void insertRow(RowPtr row, bool isAppend);
@@ -181,7 +181,14 @@ private:
     void dropLocateIndex() { m_locateIndex.clear(); m_locateIndexColumn = -1; }
 
     template<typename F>
-    void notify(F f);
+    void notify(F f)
+    {
+        if (m_disableCount == 0) {
+            for (TMemTableListener* l : m_listeners) {
+                f(l);
+            }
+        }
+    }
 
     std::vector<Column> m_columns;        // parallel to the fields
     std::vector<int> m_nullBit; // per column; -1 for columns not stored
