@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 // One line of the file as it stands, with its own line ending, so a write can
@@ -16,14 +18,25 @@ struct Line
     QByteArray ending;
 };
 
-QList<Line> readLines(const QString& fileName)
+// Reads the lines of the file; a missing file has none. readable is false when
+// the file exists but cannot be read (locked by another program, no rights).
+QList<Line> readLines(const QString& fileName, bool* readable = nullptr)
 {
     QList<Line> lines;
     QFile file(fileName);
+    if (readable) {
+        *readable = true;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
+        if (readable) {
+            *readable = !file.exists();
+        }
         return lines;
     }
     const QByteArray data = file.readAll();
+    if (readable && file.error() != QFileDevice::NoError) {
+        *readable = false;
+    }
     qsizetype pos = 0;
     const qsizetype size = data.size();
     while (pos < size) {
@@ -43,31 +56,75 @@ QList<Line> readLines(const QString& fileName)
     return lines;
 }
 
+// Names and values lose blanks and tabs at both ends, and nothing else: a
+// value may end in a non-breaking space (byte A0) or a form feed.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+QByteArray trimBlanks(const QByteArray& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
+        ++begin;
+    }
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
 QString sectionName(const QByteArray& line)
 {
-    const QByteArray t = line.trimmed();
+    const QByteArray t = trimBlanks(line);
     if (!t.startsWith('[')) {
         return {};
     }
-    const qsizetype close = t.indexOf(']');
-    return decodeWin1252(t.mid(1, close < 0 ? -1 : close - 1)).trimmed();
+    // The last "]" closes the name, so a name may hold one.
+    const qsizetype close = t.lastIndexOf(']');
+    return trimBlanks(decodeWin1252(t.mid(1, close < 0 ? -1 : close - 1)));
 }
 
 bool isSection(const QByteArray& line)
 {
-    return line.trimmed().startsWith('[');
+    return trimBlanks(line).startsWith('[');
 }
 
-// Splits "key=value"; false for lines without "=" (they hold no entry).
+bool isComment(const QByteArray& line)
+{
+    return trimBlanks(line).startsWith(';');
+}
+
+// Splits "key=value"; false for lines without "=" and for comments (they hold no entry).
 bool splitEntry(const QByteArray& line, QString& key, QString& value)
 {
     const qsizetype eq = line.indexOf('=');
-    if (eq < 0 || isSection(line)) {
+    if (eq < 0 || isSection(line) || isComment(line)) {
         return false;
     }
-    key = decodeWin1252(line.left(eq)).trimmed();
-    value = decodeWin1252(line.mid(eq + 1)).trimmed();
+    key = trimBlanks(decodeWin1252(line.left(eq)));
+    value = trimBlanks(decodeWin1252(line.mid(eq + 1)));
     return !key.isEmpty();
+}
+
+// Section and key names and values are single lines: a line break would end
+// the entry and let the rest pose as new entries or sections.
+QString singleLine(const QString& text)
+{
+    QString clean = text;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return clean;
 }
 
 QString unquote(QString value)
@@ -85,11 +142,10 @@ bool sameName(const QString& a, const QString& b)
 }
 
 // Calls visit(key, value) for every entry of the first section named section.
-template<typename Visit>
-void forEachEntry(const QString& fileName, const QString& section, Visit visit)
+template <typename Visit> void forEachEntry(const QString& fileName, const QString& section, Visit visit)
 {
     const QList<Line> lines = readLines(fileName);
-    const QString wanted = section.trimmed();
+    const QString wanted = trimBlanks(section);
     bool inSection = false;
     bool seen = false;
     for (const Line& line : lines) {
@@ -111,6 +167,23 @@ void forEachEntry(const QString& fileName, const QString& section, Visit visit)
     }
 }
 
+[[noreturn]] void throwWriteError(const QString& fileName)
+{
+    throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+}
+
+// The lines of the file that a write is about to change. A file that exists
+// but cannot be read must not be replaced by the few lines the write adds.
+QList<Line> readLinesForWrite(const QString& fileName)
+{
+    bool readable = true;
+    QList<Line> lines = readLines(fileName, &readable);
+    if (!readable) {
+        throwWriteError(fileName);
+    }
+    return lines;
+}
+
 void writeLines(const QString& fileName, const QList<Line>& lines)
 {
     QByteArray data;
@@ -121,7 +194,7 @@ void writeLines(const QString& fileName, const QList<Line>& lines)
     // Replace the file atomically: a crash or a full disk never leaves half a settings file.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+        throwWriteError(fileName);
     }
 }
 
@@ -129,7 +202,7 @@ void writeLines(const QString& fileName, const QList<Line>& lines)
 qsizetype findSection(const QList<Line>& lines, const QString& section)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isSection(lines[i].text) && sameName(sectionName(lines[i].text), section.trimmed())) {
+        if (isSection(lines[i].text) && sameName(sectionName(lines[i].text), trimBlanks(section))) {
             return i;
         }
     }
@@ -158,7 +231,7 @@ TIniFile::TIniFile(QString fileName)
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     QString result = defaultValue;
-    const QString wanted = key.trimmed();
+    const QString wanted = trimBlanks(key);
     forEachEntry(m_fileName, section, [&](const QString& k, const QString& v) {
         if (sameName(k, wanted)) {
             result = v;
@@ -171,11 +244,18 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 bool TIniFile::ParseInteger(const QString& text, int& value)
 {
-    const QString t = text.trimmed();
+    const QString t = trimBlanks(text);
     bool ok = false;
     if (t.size() > 2 && t[0] == QLatin1Char('0') && (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X'))) {
-        // Hexadecimal values fill all 32 bits: 0xFFFFFFFF is -1.
-        const qulonglong hex = t.mid(2).toULongLong(&ok, 16);
+        // Hexadecimal values fill all 32 bits: 0xFFFFFFFF is -1. Only hex
+        // digits may follow the prefix (toULongLong alone would take "0x0x1F",
+        // "0x+1F" and "0x 1F").
+        const QString digits = t.mid(2);
+        const bool allHex = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        });
+        const qulonglong hex = allHex ? digits.toULongLong(&ok, 16) : 0;
         if (ok && hex <= 0xFFFFFFFFULL) {
             value = static_cast<int>(static_cast<quint32>(hex));
             return true;
@@ -202,20 +282,19 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    // A line break in a value would end the entry and let the rest pose as new
-    // entries or sections; the file format cannot hold one, so it becomes a blank.
-    QString clean = value;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray entryKey = encodeWin1252(key.trimmed());
-    const QByteArray entry = entryKey + '=' + encodeWin1252(clean);
+    // The file format cannot hold a line break, so it becomes a blank.
+    const QString cleanSection = trimBlanks(singleLine(section));
+    const QString cleanKey = trimBlanks(singleLine(key));
+    const QByteArray clean = encodeWin1252(singleLine(value));
+    const QByteArray entry = encodeWin1252(cleanKey) + '=' + clean;
 
-    QList<Line> lines = readLines(m_fileName);
-    const qsizetype header = findSection(lines, section);
+    QList<Line> lines = readLinesForWrite(m_fileName);
+    const qsizetype header = findSection(lines, cleanSection);
     if (header < 0) {
         if (!lines.isEmpty() && lines.back().ending.isEmpty()) {
             lines.back().ending = kCrLf;
         }
-        lines.append({'[' + encodeWin1252(section.trimmed()) + ']', kCrLf});
+        lines.append({'[' + encodeWin1252(cleanSection) + ']', kCrLf});
         lines.append({entry, kCrLf});
         writeLines(m_fileName, lines);
         return;
@@ -226,10 +305,10 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         QString k;
         QString v;
         if (splitEntry(lines[i].text, k, v)) {
-            if (sameName(k, key.trimmed())) {
+            if (sameName(k, cleanKey)) {
                 // Keep the key as the file spells it.
                 const qsizetype eq = lines[i].text.indexOf('=');
-                lines[i].text = lines[i].text.left(eq).trimmed() + '=' + encodeWin1252(clean);
+                lines[i].text = trimBlanks(lines[i].text.left(eq)) + '=' + clean;
                 writeLines(m_fileName, lines);
                 return;
             }
@@ -304,7 +383,7 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
     bool found = false;
     forEachEntry(m_fileName, section, [&](const QString& k, const QString&) {
-        found = sameName(k, key.trimmed());
+        found = sameName(k, trimBlanks(key));
         return !found;
     });
     return found;
@@ -312,7 +391,7 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    QList<Line> lines = readLines(m_fileName);
+    QList<Line> lines = readLinesForWrite(m_fileName);
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         return;
@@ -321,7 +400,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     for (qsizetype i = header + 1; i < end; ++i) {
         QString k;
         QString v;
-        if (splitEntry(lines[i].text, k, v) && sameName(k, key.trimmed())) {
+        if (splitEntry(lines[i].text, k, v) && sameName(k, trimBlanks(key))) {
             lines.removeAt(i);
             writeLines(m_fileName, lines);
             return;
@@ -331,7 +410,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TIniFile::EraseSection(const QString& section)
 {
-    QList<Line> lines = readLines(m_fileName);
+    QList<Line> lines = readLinesForWrite(m_fileName);
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         return;

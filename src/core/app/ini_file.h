@@ -8,18 +8,23 @@
 /**
  * A settings file with the semantics of the Windows profile functions, which is
  * what the existing settings files were written for:
- * - section and key names are compared without regard to case and trimmed;
- * - a value is read trimmed, without one pair of enclosing quotes, and at most
- *   2047 characters long;
+ * - section and key names are compared without regard to case, without
+ *   blanks and tabs at their ends;
+ * - a value is read without blanks and tabs at its ends (other white space,
+ *   such as a non-breaking space, stays), without one pair of enclosing
+ *   quotes, and at most 2047 characters long;
+ * - lines starting with ";" are comments and hold no entry;
  * - integers are decimal, or hexadecimal after "0x"/"0X"; booleans are stored
  *   as "1"/"0" and read as "any integer but 0"; a missing or unreadable value
  *   gives the caller's default;
  * - every access reads (or rewrites) the file anew, nothing is cached, so a
  *   value written anywhere is seen by the next read;
- * - a write keeps every other line of the file as it was.
+ * - a write keeps every other line of the file as it was; a line break in a
+ *   written section name, key or value becomes a blank.
  * The file is Windows-1252 text. A missing file reads as all defaults and is
  * created by the first write; a write that fails throws AppError with
- * "In <file> kann nicht geschrieben werden".
+ * "In <file> kann nicht geschrieben werden". So does a write to a file that
+ * exists but cannot be read, which is left as it is.
  */
 class TIniFile
 {

@@ -58,7 +58,11 @@ QString resolvePathCaseInsensitive(const QString& path)
     const QStringList parts = normal.split(QLatin1Char('/'));
     QString resolved; // what we have so far, without a trailing separator unless it is a root
     qsizetype i = 0;
-    if (normal.startsWith(QLatin1Char('/'))) {
+    if (normal.startsWith(QLatin1String("//")) && parts.size() >= 4 && !parts[2].isEmpty()) {
+        // A network path: "//server/share" is the root and is not looked up.
+        resolved = QStringLiteral("//") + parts[2] + QLatin1Char('/') + parts[3];
+        i = 4;
+    } else if (normal.startsWith(QLatin1Char('/'))) {
         resolved = QStringLiteral("/");
         i = 1;
     } else if (parts[0].size() == 2 && parts[0][1] == QLatin1Char(':')) {

@@ -22,7 +22,8 @@ QString findEntryCaseInsensitive(const QString& folder, const QString& name);
 /**
  * path with every component looked up without regard to case, when the path
  * as given does not exist. Components that cannot be found stay as given, so
- * the result names the file to create when nothing matches.
+ * the result names the file to create when nothing matches. The
+ * "//server/share" of a network path is kept as given.
  */
 QString resolvePathCaseInsensitive(const QString& path);
 
