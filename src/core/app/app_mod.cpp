@@ -4,7 +4,9 @@
 #include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
+#include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/win1252.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +16,7 @@ namespace {
 
 const QString kInstallSection = QStringLiteral("Install");
 const QString kUsePrgFolderKey = QStringLiteral("UsePrgFolder");
+const QString kPasswordKeyKey = QStringLiteral("PasswordKey");
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kExportFormatSection = QStringLiteral("ExportFormat");
 const QString kImageKey = QStringLiteral("IMAGE");
@@ -99,4 +102,11 @@ QString TAppMod::FormatImageFile(const QString& section) const
     }
     const QString path = resolvePathCaseInsensitive(m_programFolder + QStringLiteral("Images/") + name);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QByteArray TAppMod::PasswordKey() const
+{
+    const QByteArray key =
+        encodeWin1252(TIniFile(m_sysIniFile).ReadString(kInstallSection, kPasswordKeyKey, QString()));
+    return IsValidScrambleKey(key) ? key : DefaultScrambleKey();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 /**
@@ -59,6 +60,14 @@ public:
      * file: one with a folder part gives empty.
      */
     QString FormatImageFile(const QString& section) const;
+
+    /**
+     * The key that scrambles the passwords stored in the settings file: the
+     * installation setting [Install] PasswordKey of sys.ini, or the built-in
+     * key when that is absent or no valid key (nine lowercase letters).
+     * Changing it makes the passwords stored under the former key unreadable.
+     */
+    QByteArray PasswordKey() const;
 
 private:
     QString m_programFolder;

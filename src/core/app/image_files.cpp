@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kPaddedWidth = 10;
 
-// TEMPORARY until string_utils.cpp is merged
-QString padLeftTmp(const QString& text, int width, QChar fill)
-{
-    return text.size() >= width ? text : QString(width - text.size(), fill) + text;
-}
 const QString kExtension = QStringLiteral(".jpg");
 const QString kIndexedSuffix = QStringLiteral("_???.jpg");
 
@@ -68,7 +63,7 @@ bool matchesMask(QStringView name, QStringView mask)
 
 QStringList masksFor(const QString& stockNo)
 {
-    const QString padded = padLeftTmp(stockNo, kPaddedWidth, QLatin1Char('0'));
+    const QString padded = PadLeft(stockNo, kPaddedWidth, QLatin1Char('0'));
     return {stockNo + kExtension, stockNo + kIndexedSuffix, padded + kExtension, padded + kIndexedSuffix};
 }
 
@@ -110,8 +105,8 @@ QString joinNames(const QStringList& names)
 QString MakeImageFileName(int stockNo, int index, bool zeroPad)
 {
     const QString number = QString::number(stockNo);
-    const QString indexText = padLeftTmp(QString::number(index), 3, QLatin1Char('0'));
-    return (zeroPad ? padLeftTmp(number, kPaddedWidth, QLatin1Char('0')) : number) + QLatin1Char('_') + indexText
+    const QString indexText = PadLeft(QString::number(index), 3, QLatin1Char('0'));
+    return (zeroPad ? PadLeft(number, kPaddedWidth, QLatin1Char('0')) : number) + QLatin1Char('_') + indexText
            + kExtension;
 }
 
@@ -177,7 +172,7 @@ QString TImageFileIndex::FindImageFiles(const QString& stockNo) const
 
     const Positions empty;
     const Positions* plain = candidates(stockNo);
-    const QString padded = padLeftTmp(stockNo, kPaddedWidth, QLatin1Char('0'));
+    const QString padded = PadLeft(stockNo, kPaddedWidth, QLatin1Char('0'));
     const Positions* padList = padded == stockNo ? nullptr : candidates(padded);
     const Positions& a = plain ? *plain : empty;
     const Positions& b = padList ? *padList : empty;

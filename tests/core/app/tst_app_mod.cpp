@@ -1,6 +1,7 @@
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
 #include "app/messages.h"
+#include "app/password_scrambler.h"
 #include "app/win1252.h"
 
 #include <QCoreApplication>
@@ -318,6 +319,39 @@ private slots:
         writeFile(mod.SettingsFile(), QStringLiteral("[ATM]\nIMAGE=logo.bmp\n"));
         QCOMPARE(mod.FormatImageFile(QStringLiteral("ATM")), program.filePath(QStringLiteral("IMAGES/Logo.BMP")));
         QCOMPARE(mod.FormatImageFile(QStringLiteral("Other")), QString());
+    }
+
+    void passwordKey_data()
+    {
+        QTest::addColumn<QString>("sysIni"); // empty: no sys.ini
+        QTest::addColumn<QByteArray>("key"); // empty: the built-in key
+        // clang-format off
+        QTest::newRow("no sys.ini")          << ""                                       << QByteArray();
+        QTest::newRow("no key")              << "[Install]\nUsePrgFolder=1\n"            << QByteArray();
+        QTest::newRow("own key")             << "[Install]\nPasswordKey=qwertzuio\n"     << QByteArray("qwertzuio");
+        QTest::newRow("key name case")       << "[install]\npasswordkey=qwertzuio\n"     << QByteArray("qwertzuio");
+        QTest::newRow("blanks trimmed")      << "[Install]\nPasswordKey= qwertzuio \n"   << QByteArray("qwertzuio");
+        QTest::newRow("upper case invalid")  << "[Install]\nPasswordKey=QWERTZUIO\n"     << QByteArray();
+        QTest::newRow("too short")           << "[Install]\nPasswordKey=qwertzui\n"      << QByteArray();
+        QTest::newRow("too long")            << "[Install]\nPasswordKey=qwertzuiop\n"    << QByteArray();
+        QTest::newRow("digit")               << "[Install]\nPasswordKey=qwertzui0\n"     << QByteArray();
+        QTest::newRow("umlaut")              << "[Install]\nPasswordKey=qwertzuiä\n"     << QByteArray();
+        QTest::newRow("empty")               << "[Install]\nPasswordKey=\n"              << QByteArray();
+        QTest::newRow("other section")       << "[Settings]\nPasswordKey=qwertzuio\n"    << QByteArray();
+        // clang-format on
+    }
+
+    void passwordKey()
+    {
+        QFETCH(QString, sysIni);
+        QFETCH(QByteArray, key);
+        QTemporaryDir program;
+        if (!sysIni.isEmpty()) {
+            writeFile(program.filePath(QStringLiteral("sys.ini")), sysIni);
+        }
+        const TAppMod mod(program.path(), QString());
+        QCOMPARE(mod.PasswordKey(), key.isEmpty() ? DefaultScrambleKey() : key);
+        QVERIFY(IsValidScrambleKey(mod.PasswordKey()));
     }
 
     void commonAppDataFolder()
