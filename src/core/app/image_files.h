@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Picture files of stock items lie in one image folder, named after the stock
+// number: "<number>.jpg" and "<number>_<index>.jpg", the number either as is or
+// left-padded with "0" to 10 digits, depending on the parts database.
+
+/**
+ * The file name of picture index (from 1) of a stock item: "4711_002.jpg", or
+ * with zeroPad "0000004711_002.jpg". Padding never cuts a longer number.
+ */
+QString MakeImageFileName(int stockNo, int index, bool zeroPad);
+
+/**
+ * The picture files of a stock item directly in folder, as bare names joined
+ * with ";" in directory-listing order, each once; empty when there are none.
+ * A file belongs to the item when its name matches, without regard to case,
+ * one of "<text>.JPG", "<text>_???.JPG", "<padded>.JPG", "<padded>_???.JPG",
+ * where <padded> is the text left-padded with "0" to 10 characters and "?"
+ * stands for one character ("*" in the text for any run of characters).
+ * Subfolders are not searched; an empty or missing folder gives empty.
+ */
+QString FindImageFiles(const QString& stockNo, const QString& folder);
+
+/** Whether name is a bare file name: not empty, no folder part, not "." or "..". */
+bool IsBareFileName(const QString& name);
+
+/**
+ * FindImageFiles for many stock numbers over one folder: the folder is listed
+ * once, and each lookup answers from the list with exactly the result of the
+ * per-call form. Use it for an operation that looks up every row of a table;
+ * build it anew for the next operation, since the folder may have changed.
+ */
+class TImageFileIndex
+{
+public:
+    TImageFileIndex() = default;
+    explicit TImageFileIndex(const QString& folder) { Build(folder); }
+
+    /** Lists folder (empty or missing: no files). */
+    void Build(const QString& folder);
+
+    QString FindImageFiles(const QString& stockNo) const;
+
+    qsizetype FileCount() const { return m_names.size(); }
+
+private:
+    // Positions in m_names, ascending.
+    using Positions = std::vector<int>;
+
+    const Positions* candidates(const QString& stem) const;
+
+    QStringList m_names; // the files in directory-listing order
+    // Case-folded stem -> files whose name is the stem plus ".jpg" or plus "_???.jpg".
+    QHash<QString, Positions> m_byStem;
+};
