@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 
 #include "app/app_error.h"
+#include "app/text_lines.h"
 #include "app/win1252.h"
 
 #include <QFile>
@@ -37,21 +38,8 @@ QList<Line> readLines(const QString& fileName, bool* readable = nullptr)
     if (readable && file.error() != QFileDevice::NoError) {
         *readable = false;
     }
-    qsizetype pos = 0;
-    const qsizetype size = data.size();
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n') {
-            ++end;
-        }
-        Line line{data.mid(pos, end - pos), {}};
-        if (end < size) {
-            const qsizetype endingSize = (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
-            line.ending = data.mid(end, endingSize);
-            end += endingSize;
-        }
-        lines.append(line);
-        pos = end;
+    for (const TextLine& line : SplitTextLines(data)) {
+        lines.append({line.text.toByteArray(), line.ending.toByteArray()});
     }
     return lines;
 }

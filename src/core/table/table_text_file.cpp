@@ -1,6 +1,7 @@
 #include "table/table_text_file.h"
 
 #include "app/app_error.h"
+#include "app/text_lines.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
 
@@ -8,25 +9,6 @@
 #include <QSaveFile>
 
 namespace {
-
-QList<QByteArrayView> splitLines(const QByteArray& data)
-{
-    QList<QByteArrayView> lines;
-    qsizetype pos = 0;
-    const qsizetype size = data.size();
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n') {
-            ++end;
-        }
-        lines.append(QByteArrayView(data.constData() + pos, end - pos));
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
-            ++end;
-        }
-        pos = end + 1;
-    }
-    return lines;
-}
 
 QList<QByteArrayView> splitValues(QByteArrayView line)
 {
@@ -52,7 +34,7 @@ QList<QByteArrayView> splitValues(QByteArrayView line)
 void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourceName)
 {
     const QByteArray data = device.readAll();
-    const QList<QByteArrayView> lines = splitLines(data);
+    const QList<TextLine> lines = SplitTextLines(data);
     if (lines.isEmpty()) {
         return;
     }
@@ -76,7 +58,7 @@ void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourc
 
     // Header: which column receives the n-th value (nullptr: skipped).
     QList<Field*> targets;
-    for (const QByteArrayView name : splitValues(lines.front())) {
+    for (const QByteArrayView name : splitValues(lines.front().text)) {
         Field* field = table.FindField(decodeWin1252(name).trimmed());
         if (field != nullptr
             && (field->Calculated() || field->Internal() || field->DataType() == FieldType::Memo
@@ -87,7 +69,7 @@ void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourc
     }
 
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QList<QByteArrayView> values = splitValues(lines[n]);
+        const QList<QByteArrayView> values = splitValues(lines[n].text);
         if (values.size() > targets.size()) {
             throw AppError(QStringLiteral("Zeile %1 der Datei %2 hat mehr Werte (%3) als die Kopfzeile Spalten (%4)")
                                .arg(n + 1)
