@@ -51,13 +51,15 @@ void fill(TMemTable& t, int rows)
                 field->SetAsFloat(rng.bounded(50000) / 100.0);
                 break;
             case FieldType::DateTime:
-                field->SetAsDateTime(QDateTime(QDate(2000 + i % 24, 1 + i % 12, 1 + i % 28), QTime(10, 0), QTimeZone::utc()));
+                field->SetAsDateTime(
+                    QDateTime(QDate(2000 + i % 24, 1 + i % 12, 1 + i % 28), QTime(10, 0), QTimeZone::utc()));
                 break;
             case FieldType::Memo:
-                field->SetAsString(QStringLiteral("Farbe=schwarz;silber\r\nZustand=gebraucht, gut\r\nEinbauort=vorne links\r\n"
-                                                  "Hersteller-Nr.=1K0 959 %1\r\nGewicht=%2 kg")
-                                       .arg(i % 1000)
-                                       .arg(i % 40));
+                field->SetAsString(
+                    QStringLiteral("Farbe=schwarz;silber\r\nZustand=gebraucht, gut\r\nEinbauort=vorne links\r\n"
+                                   "Hersteller-Nr.=1K0 959 %1\r\nGewicht=%2 kg")
+                        .arg(i % 1000)
+                        .arg(i % 40));
                 break;
             default:
                 break;
@@ -158,9 +160,19 @@ int main(int argc, char** argv)
     std::printf("file: %.1f MB, %d rows, %d columns\n", mb, loaded.RecordCount(), loaded.StoredFields().size());
     std::printf("save:  %.3f s  %.0f MB/s   plain write %.3f s (%.0f MB/s)  ratio %.2f   "
                 "[plain write + fdatasync %.3f s, ratio %.2f]\n",
-                save, mb / save, plainWrite, mb / plainWrite, save / plainWrite, plainWriteSync, save / plainWriteSync);
+                save,
+                mb / save,
+                plainWrite,
+                mb / plainWrite,
+                save / plainWrite,
+                plainWriteSync,
+                save / plainWriteSync);
     std::printf("load:  %.3f s  %.0f MB/s   plain read  %.3f s (%.0f MB/s)  ratio %.2f\n",
-                load, mb / load, plainRead, mb / plainRead, load / plainRead);
+                load,
+                mb / load,
+                plainRead,
+                mb / plainRead,
+                load / plainRead);
 
     if (million) {
         table.Close();
@@ -173,7 +185,9 @@ int main(int argc, char** argv)
         fill(big, 1000000);
         const long after = rssKb();
         std::printf("1,000,000 rows: filled in %.2f s, memory %.0f MB (%.0f bytes per row)\n",
-                    seconds(timer), (after - before) / 1024.0, (after - before) * 1024.0 / 1e6);
+                    seconds(timer),
+                    (after - before) / 1024.0,
+                    (after - before) * 1024.0 / 1e6);
         timer.restart();
         int found = 0;
         for (int i = 0; i < 1000000; i += 1000) {

@@ -81,8 +81,7 @@ public:
         m_buffer.append(data, size);
     }
 
-    template<typename T>
-    void value(T v)
+    template <typename T> void value(T v)
     {
         char raw[sizeof v];
         std::memcpy(raw, &v, sizeof v);
@@ -101,7 +100,8 @@ private:
     void write(const char* data, qsizetype size)
     {
         if (m_device.write(data, size) != size) {
-            throw AppError(QStringLiteral("Die Exportliste kann nicht geschrieben werden: %1").arg(m_device.errorString()));
+            throw AppError(
+                QStringLiteral("Die Exportliste kann nicht geschrieben werden: %1").arg(m_device.errorString()));
         }
     }
 
@@ -119,10 +119,7 @@ public:
     {
     }
 
-    bool atEnd()
-    {
-        return !fill(1);
-    }
+    bool atEnd() { return !fill(1); }
 
     const char* take(qint64 size, const char* what)
     {
@@ -134,8 +131,7 @@ public:
         return p;
     }
 
-    template<typename T>
-    T value(const char* what)
+    template <typename T> T value(const char* what)
     {
         T v;
         std::memcpy(&v, take(sizeof v, what), sizeof v);
@@ -368,7 +364,8 @@ void TMemTable::SaveToBinaryFile(const QString& fileName)
     }
     SaveToBinaryStream(file);
     if (!file.commit()) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw AppError(
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
     }
 }
 

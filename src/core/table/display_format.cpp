@@ -129,7 +129,8 @@ QString FormatDateTimePattern(const QString& pattern, const QDateTime& value)
             out += run >= 2 ? two(time.second()) : QString::number(time.second());
             break;
         case 'z':
-            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
+                            : QString::number(time.msec());
             break;
         default:
             out += pattern.mid(i, run);

@@ -3,13 +3,12 @@
 #include "app/app_error.h"
 #include "app/win1252.h"
 #include "table/display_format.h"
+#include "table/mem_table_field.h"
 #include "table/row_buffer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "table/mem_table_field.h"
 
 using namespace memtable;
 
@@ -118,7 +117,8 @@ void TMemTable::CopyStructure(const Dataset& source)
     for (int i = 0; i < source.FieldCount(); ++i) {
         const Field& f = source.Fields(i);
         if (!f.Calculated() && !f.Internal()) {
-            addColumn(f.FieldName(), f.DataType(), f.DataType() == FieldType::String ? std::max(f.Size(), 1) : 0, Stored);
+            addColumn(
+                f.FieldName(), f.DataType(), f.DataType() == FieldType::String ? std::max(f.Size(), 1) : 0, Stored);
         }
     }
 }
@@ -676,4 +676,3 @@ void TMemTable::Delete()
         });
     }
 }
-

@@ -178,10 +178,13 @@ private:
     RowPtr packBuffer(int recId) const;
     void insertRow(RowPtr row, bool isAppend);
     QByteArray locateKey(int column, bool folded) const;
-    void dropLocateIndex() { m_locateIndex.clear(); m_locateIndexColumn = -1; }
+    void dropLocateIndex()
+    {
+        m_locateIndex.clear();
+        m_locateIndexColumn = -1;
+    }
 
-    template<typename F>
-    void notify(F f)
+    template <typename F> void notify(F f)
     {
         if (m_disableCount == 0) {
             for (TMemTableListener* l : m_listeners) {
@@ -190,8 +193,8 @@ private:
         }
     }
 
-    std::vector<Column> m_columns;        // parallel to the fields
-    std::vector<int> m_nullBit; // per column; -1 for columns not stored
+    std::vector<Column> m_columns; // parallel to the fields
+    std::vector<int> m_nullBit;    // per column; -1 for columns not stored
     int m_nullBytes = 0;
     int m_fixedSize = 0;
     int m_varColumns = 0;

@@ -94,7 +94,8 @@ public:
         case FieldType::Memo: {
             double v = 0;
             if (!TextToFloat(AsString(), v)) {
-                throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(AsString(), FieldName()));
+                throw AppError(
+                    QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(AsString(), FieldName()));
             }
             return v;
         }
@@ -114,7 +115,8 @@ public:
         if (isTextType(DataType())) {
             QDateTime dt;
             if (!TextToDateTime(AsString(), dt)) {
-                throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(AsString(), FieldName()));
+                throw AppError(
+                    QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(AsString(), FieldName()));
             }
             return toTimeStamp(dt);
         }
@@ -158,7 +160,8 @@ public:
             } else if (TextToFloat(value, v)) {
                 SetAsFloat(v);
             } else {
-                throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(value, FieldName()));
+                throw AppError(
+                    QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(value, FieldName()));
             }
             return;
         }
@@ -170,7 +173,8 @@ public:
             } else if (TextToDateTime(value, dt)) {
                 SetAsTimeStamp(toTimeStamp(dt));
             } else {
-                throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(value, FieldName()));
+                throw AppError(
+                    QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(value, FieldName()));
             }
             return;
         }
@@ -263,12 +267,8 @@ private:
     TMemTable& m_table;
 };
 
-std::unique_ptr<Field> makeMemTableField(TMemTable& table,
-                                         const QString& name,
-                                         FieldType type,
-                                         int size,
-                                         int index,
-                                         int kind)
+std::unique_ptr<Field>
+makeMemTableField(TMemTable& table, const QString& name, FieldType type, int size, int index, int kind)
 {
     return std::make_unique<TMemTableField>(table, name, type, size, index, kind);
 }

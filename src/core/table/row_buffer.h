@@ -22,16 +22,14 @@ enum ColumnKind
 // length (u32 each) into the text bytes.
 constexpr int kHeaderSize = 8;
 
-template<typename T>
-T load(const char* p)
+template <typename T> T load(const char* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template<typename T>
-void store(char* p, T v)
+template <typename T> void store(char* p, T v)
 {
     std::memcpy(p, &v, sizeof v);
 }

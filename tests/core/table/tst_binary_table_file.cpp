@@ -73,7 +73,8 @@ void fillStockRow(TMemTable& t, int nr)
             f->SetAsFloat(nr + 0.25);
             break;
         case FieldType::DateTime:
-            f->SetAsDateTime(QDateTime(QDate(2000 + nr % 20, 1 + nr % 12, 1 + nr % 28), QTime(nr % 24, 30, 15), QTimeZone::utc()));
+            f->SetAsDateTime(
+                QDateTime(QDate(2000 + nr % 20, 1 + nr % 12, 1 + nr % 28), QTime(nr % 24, 30, 15), QTimeZone::utc()));
             break;
         case FieldType::Memo:
             f->SetAsString(QStringLiteral("Farbe=rot;blau\r\nZustand=gebraucht %1").arg(nr));
@@ -118,7 +119,8 @@ private slots:
         t.AddField(QStringLiteral("K"), FieldType::SmallInt);
         t.AddRecIdField(); // never stored
         t.Open();
-        t.AppendRecord({4711, QStringLiteral("L"), QString(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc()), -2});
+        t.AppendRecord(
+            {4711, QStringLiteral("L"), QString(), QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc()), -2});
         t.AppendRecord({QVariant(), QString()}); // empty text that was set, everything else null
 
         QByteArray expected = QByteArray("Ver") + QByteArray::fromHex("8FC2F5285C8FFE3F") + le32(5);
@@ -126,8 +128,8 @@ private slots:
                     + descriptor(8, 11, "D") + descriptor(2, 2, "K");
         expected += QByteArray("\x01", 1) + le32(4711) + QByteArray("\x01", 1) + le32(1) + "L" + le32(0)
                     + QByteArray("\x01", 1) + leDouble(63082368000000.0) + QByteArray("\x01", 1) + le16(0xFFFE);
-        expected += QByteArray(5, '\0') + QByteArray("\x01", 1) + le32(0) + le32(0) + QByteArray(9, '\0')
-                    + QByteArray(3, '\0');
+        expected +=
+            QByteArray(5, '\0') + QByteArray("\x01", 1) + le32(0) + le32(0) + QByteArray(9, '\0') + QByteArray(3, '\0');
         QCOMPARE(save(t).toHex(' '), expected.toHex(' '));
     }
 
@@ -201,8 +203,9 @@ private slots:
         t.AddField(QStringLiteral("FEHLT"), FieldType::String, 3);
         t.Open();
         load(t, file);
-        QCOMPARE(dump(t), (QStringList{QStringLiteral("12|ABC|9.5|<null>").replace(QLatin1Char('.'), SystemDecimalSeparator()),
-                                       QStringLiteral("<null>|<null>|<null>|<null>")}));
+        QCOMPARE(dump(t),
+                 (QStringList{QStringLiteral("12|ABC|9.5|<null>").replace(QLatin1Char('.'), SystemDecimalSeparator()),
+                              QStringLiteral("<null>|<null>|<null>|<null>")}));
     }
 
     void damagedFilesGiveAnErrorAndKeepTheRowsReadBefore_data()

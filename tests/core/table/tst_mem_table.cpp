@@ -54,7 +54,8 @@ private slots:
         t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QString());
         t.FieldByName(QStringLiteral("VKPREIS")).SetAsFloat(92.44);
         t.FieldByName(QStringLiteral("ANZAHL")).SetAsInteger(-3);
-        t.FieldByName(QStringLiteral("EZL")).SetAsDateTime(QDateTime(QDate(2003, 4, 1), QTime(12, 30), QTimeZone::utc()));
+        t.FieldByName(QStringLiteral("EZL"))
+            .SetAsDateTime(QDateTime(QDate(2003, 4, 1), QTime(12, 30), QTimeZone::utc()));
         t.FieldByName(QStringLiteral("PART_PROPERTIES")).SetAsString(QStringLiteral("Farbe=Rot;Größe=€ 5"));
         t.Post();
         t.Append();
@@ -69,7 +70,9 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("EZL")).AsDateTime(),
                  QDateTime(QDate(2003, 4, 1), QTime(12, 30), QTimeZone::utc()));
         QCOMPARE(t.FieldByName(QStringLiteral("PART_PROPERTIES")).AsString(), QStringLiteral("Farbe=Rot;Größe=€ 5"));
-        QCOMPARE(t.FieldByName(QStringLiteral("PART_PROPERTIES")).AsBytes(), QByteArrayView("Farbe=Rot;Gr\xF6\xDF" "e=\x80 5"));
+        QCOMPARE(t.FieldByName(QStringLiteral("PART_PROPERTIES")).AsBytes(),
+                 QByteArrayView("Farbe=Rot;Gr\xF6\xDF"
+                                "e=\x80 5"));
 
         t.Next();
         for (const char* name : {"ETEIL_BEZ", "VKPREIS", "ANZAHL", "EZL", "PART_PROPERTIES"}) {
@@ -331,7 +334,8 @@ private slots:
             ++calls;
             const Field& ezl = table.FieldByName(QStringLiteral("EZL"));
             if (!ezl.IsNull()) {
-                table.FieldByName(QStringLiteral("BJ")).SetAsString(QStringLiteral("Bj %1").arg(ezl.AsDateTime().date().year()));
+                table.FieldByName(QStringLiteral("BJ"))
+                    .SetAsString(QStringLiteral("Bj %1").arg(ezl.AsDateTime().date().year()));
             }
         });
         t.Open();
@@ -413,9 +417,15 @@ private slots:
         struct Recorder : TMemTableListener
         {
             QStringList log;
-            void rowsAboutToBeInserted(int first, int last) override { log << QStringLiteral("+%1-%2").arg(first).arg(last); }
+            void rowsAboutToBeInserted(int first, int last) override
+            {
+                log << QStringLiteral("+%1-%2").arg(first).arg(last);
+            }
             void rowsInserted() override {}
-            void rowsAboutToBeRemoved(int first, int last) override { log << QStringLiteral("-%1-%2").arg(first).arg(last); }
+            void rowsAboutToBeRemoved(int first, int last) override
+            {
+                log << QStringLiteral("-%1-%2").arg(first).arg(last);
+            }
             void rowsRemoved() override {}
             void rowChanged(int row) override { log << QStringLiteral("~%1").arg(row); }
             void aboutToReset() override {}
