@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -115,47 +116,47 @@ int main(int argc, char** argv)
     fill(table, rows);
     std::printf("filled %d full stock rows in %.3f s\n", rows, seconds(timer));
 
-    timer.restart();
-    table.SaveToBinaryFile(file);
-    const double save = seconds(timer);
+    // Each figure is the best of three runs, so page-cache warm-up does not favour either side.
+    auto best = [&timer](auto&& work) {
+        double fastest = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            timer.restart();
+            work();
+            fastest = std::min(fastest, seconds(timer));
+        }
+        return fastest;
+    };
+    const double save = best([&] { table.SaveToBinaryFile(file); });
     const qint64 bytes = QFileInfo(file).size();
     const double mb = static_cast<double>(bytes) / 1e6;
 
-    // Baseline: the same number of bytes with one buffered write, and the same made durable.
+    // Baseline: the same number of bytes with one buffered write, and the same made durable
+    // (saving replaces the file atomically and durably).
     const QByteArray block(bytes, 'x');
-    timer.restart();
-    {
+    const double plainWrite = best([&] {
         QFile out(plain);
         out.open(QIODevice::WriteOnly);
         out.write(block);
-    }
-    const double plainWrite = seconds(timer);
-    timer.restart();
-    {
+    });
+    const double plainWriteSync = best([&] {
         QFile out(plain);
         out.open(QIODevice::WriteOnly);
         out.write(block);
         out.flush();
         ::fdatasync(out.handle());
-    }
-    const double plainWriteSync = seconds(timer);
+    });
 
     TMemTable loaded;
     DefineExportTable(loaded);
     loaded.Open();
-    timer.restart();
-    loaded.LoadFromBinaryFile(file);
-    const double load = seconds(timer);
-    timer.restart();
-    {
+    const double load = best([&] { loaded.LoadFromBinaryFile(file); });
+    const double plainRead = best([&] {
         QFile in(file);
         in.open(QIODevice::ReadOnly);
-        const QByteArray all = in.readAll();
-        if (all.size() != bytes) {
+        if (in.readAll().size() != bytes) {
             std::printf("short read\n");
         }
-    }
-    const double plainRead = seconds(timer);
+    });
 
     std::printf("file: %.1f MB, %d rows, %d columns\n", mb, loaded.RecordCount(), loaded.StoredFields().size());
     std::printf("save:  %.3f s  %.0f MB/s   plain write %.3f s (%.0f MB/s)  ratio %.2f   "
