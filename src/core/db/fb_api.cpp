@@ -1,0 +1,41 @@
+#include "db/fb_api.h"
+
+#include "app/win1252.h"
+
+#include <ibase.h>
+
+namespace fb {
+
+Firebird::IMaster* master()
+{
+    static Firebird::IMaster* const m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil* util()
+{
+    static Firebird::IUtil* const u = master()->getUtilInterface();
+    return u;
+}
+
+Firebird::IProvider* provider()
+{
+    static Firebird::IProvider* const p = master()->getDispatcher();
+    return p;
+}
+
+DbError toDbError(const Firebird::FbException& e, const QString& context)
+{
+    char buffer[2048];
+    util()->formatStatus(buffer, sizeof buffer, e.getStatus());
+    // Messages quote names and values in the connection's character set.
+    QString text = decodeWin1252(QByteArrayView(buffer, static_cast<qsizetype>(qstrlen(buffer)))).trimmed();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const int sqlCode = static_cast<int>(isc_sqlcode(e.getStatus()->getErrors()));
+    if (!context.isEmpty()) {
+        text = context + QStringLiteral(": ") + text;
+    }
+    return DbError(text, sqlCode);
+}
+
+} // namespace fb
