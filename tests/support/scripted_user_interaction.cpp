@@ -52,6 +52,19 @@ bool ScriptedUserInteraction::SelectSaveFile(QString& fileName, const QString& i
     return nextChoice(fileName);
 }
 
+bool ScriptedUserInteraction::AskDbServer(const std::function<bool(const QString&)>& test, QString& server)
+{
+    m_shown.append({Shown::ServerChoice, QString()});
+    while (!m_servers.isEmpty()) {
+        const QString candidate = m_servers.takeFirst();
+        if (test(candidate)) {
+            server = candidate;
+            return true;
+        }
+    }
+    return false; // the user cancels
+}
+
 QStringList ScriptedUserInteraction::messages() const
 {
     QStringList out;
@@ -79,5 +92,6 @@ void ScriptedUserInteraction::clear()
     m_shown.clear();
     m_answers.clear();
     m_choices.clear();
+    m_servers.clear();
     m_unanswered = 0;
 }

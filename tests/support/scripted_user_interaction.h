@@ -24,7 +24,8 @@ public:
             Question,
             FolderChoice,
             OpenFileChoice,
-            SaveFileChoice
+            SaveFileChoice,
+            ServerChoice
         } kind;
         QString text; // message text, or the initial folder of a choice
     };
@@ -35,6 +36,10 @@ public:
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) override;
+    /** Offers the queued server names to the test in order; cancels when none is accepted. */
+    bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) override;
+
+    void queueServers(const QStringList& servers) { m_servers.append(servers); }
 
     void queueAnswer(DialogResult answer) { m_answers.append(answer); }
     /** The next folder or file choice returns this path; an empty path means the user cancels. */
@@ -54,5 +59,6 @@ private:
     QList<Shown> m_shown;
     QList<DialogResult> m_answers;
     QStringList m_choices;
+    QStringList m_servers;
     int m_unanswered = 0;
 };

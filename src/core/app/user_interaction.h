@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /** Dialog results as the question dialog returns them; callers treat only Yes as yes. */
 enum class DialogResult
 {
@@ -32,4 +34,12 @@ public:
     virtual bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) = 0;
     /** Choice of a file to write; fileName holds the proposal and receives the choice. */
     virtual bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) = 0;
+
+    /**
+     * The database server dialog: the user names a server, which is offered to
+     * test; the dialog closes with OK only when the test accepts it (true,
+     * server holds the name) and with Cancel otherwise (false). The test shows
+     * its own failure message.
+     */
+    virtual bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) = 0;
 };

@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstring>
 
@@ -176,9 +177,20 @@ void TFbQuery::SetResultColumnWidth(const QString& name, int width)
     }
 }
 
-Field& TFbQuery::AddCalculatedField(const QString& name, FieldType type, int size, int position)
+void TFbQuery::SetFieldOrder(const QStringList& names)
 {
-    m_calcDefs.push_back({name, type, size, position});
+    m_fieldOrder.clear();
+    for (const QString& name : names) {
+        m_fieldOrder.append(name.toUpper());
+    }
+    if (Prepared()) {
+        releaseHandles();
+    }
+}
+
+Field& TFbQuery::AddCalculatedField(const QString& name, FieldType type, int size)
+{
+    m_calcDefs.push_back({name, type, size});
     if (Prepared()) {
         releaseHandles();
     }
@@ -321,12 +333,14 @@ void TFbQuery::buildFields()
         }
     });
     for (const CalcDef& calc : m_calcDefs) {
-        const Def def{calc.name, calc.type, calc.size, -1};
-        if (calc.position >= 0 && calc.position <= static_cast<int>(defs.size())) {
-            defs.insert(defs.begin() + calc.position, def);
-        } else {
-            defs.push_back(def);
-        }
+        defs.push_back({calc.name, calc.type, calc.size, -1});
+    }
+    if (!m_fieldOrder.isEmpty()) {
+        auto rank = [this](const Def& d) {
+            const qsizetype r = m_fieldOrder.indexOf(d.name.toUpper());
+            return r < 0 ? m_fieldOrder.size() : r;
+        };
+        std::stable_sort(defs.begin(), defs.end(), [&](const Def& a, const Def& b) { return rank(a) < rank(b); });
     }
     m_blobCache.assign(m_columns.size(), QByteArray());
     m_blobLoaded.assign(m_columns.size(), false);
@@ -339,12 +353,18 @@ void TFbQuery::buildFields()
                && f.Calculated() == (defs[i].column < 0);
     }
     if (!same) {
-        // Calculated fields are kept (the caller may hold them); result fields are made anew.
-        std::vector<std::unique_ptr<Field>> calculated;
+        // Calculated fields keep their objects (callers hold them); result fields are made anew.
+        std::map<QString, std::unique_ptr<Field>> calculated;
+        for (int i = FieldCount() - 1; i >= 0; --i) {
+            if (Fields(i).Calculated()) {
+                const QString name = Fields(i).FieldName();
+                calculated[name] = takeField(i);
+            }
+        }
         clearFields();
         for (const Def& d : defs) {
             if (d.column < 0) {
-                addField(std::make_unique<TValueField>(d.name, d.type, d.size, FieldCount(), true));
+                addField(std::move(calculated[d.name]));
             } else {
                 addField(makeFbQueryField(*this, d.name, d.type, d.size, FieldCount(), d.column));
             }

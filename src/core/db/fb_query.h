@@ -54,12 +54,10 @@ public:
      */
     void RemoveResultColumn(const QString& name);
     void SetResultColumnWidth(const QString& name, int width);
-    /**
-     * A column the database does not deliver, computed by the OnCalcFields
-     * handler for every row read; position is its place among the columns
-     * (-1: at the end).
-     */
-    Field& AddCalculatedField(const QString& name, FieldType type, int size = 0, int position = -1);
+    /** A column the database does not deliver, computed by the OnCalcFields handler for every row read. */
+    Field& AddCalculatedField(const QString& name, FieldType type, int size = 0);
+    /** The order of the columns by name; columns not named follow in their own order. */
+    void SetFieldOrder(const QStringList& names);
     void SetOnCalcFields(std::function<void(TFbQuery&)> handler) { m_onCalcFields = std::move(handler); }
 
     void Open();
@@ -100,8 +98,8 @@ private:
         QString name;
         FieldType type;
         int size;
-        int position;
     };
+    QStringList m_fieldOrder;
     std::vector<CalcDef> m_calcDefs;
     std::function<void(TFbQuery&)> m_onCalcFields;
 

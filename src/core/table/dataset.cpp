@@ -35,6 +35,14 @@ void Dataset::removeField(int index)
     rebuildIndex();
 }
 
+std::unique_ptr<Field> Dataset::takeField(int index)
+{
+    std::unique_ptr<Field> field = std::move(m_fields[static_cast<size_t>(index)]);
+    m_fields.erase(m_fields.begin() + index);
+    rebuildIndex();
+    return field;
+}
+
 void Dataset::clearFields()
 {
     m_fields.clear();

@@ -39,6 +39,8 @@ public:
 protected:
     Field& addField(std::unique_ptr<Field> field);
     void removeField(int index);
+    /** Removes a column and hands its field to the caller (to add it again elsewhere). */
+    std::unique_ptr<Field> takeField(int index);
     void clearFields();
     static void setFieldSize(Field& field, int size) { field.m_size = size; }
 

@@ -158,7 +158,8 @@ private slots:
         TFbQuery q(s.db, QStringLiteral("select nr, bez, ezl, code from teile"));
         q.RemoveResultColumn(QStringLiteral("CODE"));
         q.SetResultColumnWidth(QStringLiteral("BEZ"), 5);
-        Field& bj = q.AddCalculatedField(QStringLiteral("BJ"), FieldType::String, 10, 1);
+        Field& bj = q.AddCalculatedField(QStringLiteral("BJ"), FieldType::String, 10);
+        q.SetFieldOrder({QStringLiteral("NR"), QStringLiteral("BJ")});
         q.SetOnCalcFields([](TFbQuery& query) {
             const Field& ezl = query.FieldByName(QStringLiteral("EZL"));
             if (!ezl.IsNull()) {
