@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+/**
+ * Parts databases made by the fixture generator for tests: each variant and
+ * size is generated once per test process (in a temporary folder that lives
+ * as long as the process) and copied into each test's own folder, because the
+ * embedded engine lets only one attachment hold a file.
+ */
+class FixtureDb
+{
+public:
+    /** The folder holding hv.fdb, hv_img.fdb and Bilder/ of that fixture; generated on first use. */
+    static QString make(const QString& variant, int parts = 300, bool awkward = false);
+    /** Copies a made fixture's files into target (created when missing). */
+    static void copyTo(const QString& fixtureFolder, const QString& target);
+    /** The generator program beside the test executables. */
+    static QString generatorPath();
+};
