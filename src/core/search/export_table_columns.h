@@ -1,18 +1,11 @@
 #pragma once
 
-#include "table/field_type.h"
+#include "table/column_def.h"
 
 #include <QList>
 #include <QString>
 
 class TMemTable;
-
-struct ColumnDef
-{
-    QString name;
-    FieldType type;
-    int size = 0; // width of text columns
-};
 
 /**
  * The stored columns of the export list in their order: the stock record's
