@@ -8,6 +8,7 @@
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
+#include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "db/stock_record.h"
 #include "table/mem_table.h"
@@ -152,19 +153,23 @@ int main(int argc, char** argv)
         std::printf("  isql-fb to /dev/null:        %.3f s  bare fetch is %.2fx faster (goal > 1)\n", client, client / bare);
     }
 
-    // Per-record lookups.
+    // Per-record lookups, over the stock numbers the fixture has.
     const int calls = std::min(parts, 100000);
+    std::unique_ptr<TFbQuery> lowest = data.NewQuery(QStringLiteral("select min(lager_nr) from lager"));
+    lowest->Open();
+    const int base = lowest->Fields(0).AsInteger();
+    lowest.reset();
     QStringList kba;
     t.restart();
     int found = 0;
     for (int i = 0; i < calls; ++i) {
-        found += data.GetKbaReferences(1000 + i, &kba) ? 1 : 0;
+        found += data.GetKbaReferences(base + i, &kba) ? 1 : 0;
     }
     const double kbaPrepared = seconds(t);
     t.restart();
     for (int i = 0; i < calls; ++i) {
         TFbQuery perCall(data.IbDb(), QStringLiteral("SELECT distinct(kbanr) FROM GET_KBAREF(:lager_nr)"));
-        perCall.ParamByName(QStringLiteral("lager_nr")).SetAsInteger(1000 + i);
+        perCall.ParamByName(QStringLiteral("lager_nr")).SetAsInteger(base + i);
         for (perCall.Open(); !perCall.Eof(); perCall.Next()) {
         }
     }
@@ -172,13 +177,13 @@ int main(int argc, char** argv)
     t.restart();
     int numbers = 0;
     for (int i = 0; i < calls; ++i) {
-        numbers += data.GetEbayArticleNumber(1000 + i).isEmpty() ? 0 : 1;
+        numbers += data.GetEbayArticleNumber(base + i).isEmpty() ? 0 : 1;
     }
     const double ebayPrepared = seconds(t);
     t.restart();
     for (int i = 0; i < calls; ++i) {
         TFbQuery perCall(data.IbDb(), QStringLiteral("select ebay_artikel_nr from ebay where (lager_nr = :nr)"));
-        perCall.ParamByName(QStringLiteral("nr")).SetAsInteger(1000 + i);
+        perCall.ParamByName(QStringLiteral("nr")).SetAsInteger(base + i);
         perCall.Open();
     }
     const double ebayPerCall = seconds(t);
