@@ -81,11 +81,13 @@ int main(int argc, char** argv)
 
     // A program folder with the client library beside it: local mode on the fixture.
     QTemporaryDir install;
-    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"), install.filePath(QStringLiteral("hvPTLStr.ini")));
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                install.filePath(QStringLiteral("hvPTLStr.ini")));
     QFile lib(install.filePath(QStringLiteral("libfbclient.so")));
     lib.open(QIODevice::WriteOnly);
     lib.close();
-    TIniFile(install.filePath(QStringLiteral("hvPTL.ini"))).WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), fixture);
+    TIniFile(install.filePath(QStringLiteral("hvPTL.ini")))
+        .WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), fixture);
     TAppMod appMod(install.path(), install.path());
     Silent ui;
     TDataMod data(appMod, ui);
@@ -139,8 +141,14 @@ int main(int argc, char** argv)
     if (!isqlPath.isEmpty()) {
         t.restart();
         isql.start(isqlPath,
-                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
-                    QStringLiteral("ISO8859_1"), QStringLiteral("-i"), script.fileName(), fixture + QStringLiteral("/hv.fdb")});
+                   {QStringLiteral("-q"),
+                    QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"),
+                    QStringLiteral("-ch"),
+                    QStringLiteral("ISO8859_1"),
+                    QStringLiteral("-i"),
+                    script.fileName(),
+                    fixture + QStringLiteral("/hv.fdb")});
         isql.waitForFinished(-1);
         client = seconds(t);
     }
@@ -148,9 +156,12 @@ int main(int argc, char** argv)
 
     std::printf("stock fetch of %d rows (%lld bytes and values read)\n", rows, touched);
     std::printf("  bare fetch with our layer:   %.3f s  (%.0f rows/s)\n", bare, rows / bare);
-    std::printf("  into a TMemTable:            %.3f s  ratio %.2f to the bare fetch (goal <= 1.3)\n", intoTable, intoTable / bare);
+    std::printf("  into a TMemTable:            %.3f s  ratio %.2f to the bare fetch (goal <= 1.3)\n",
+                intoTable,
+                intoTable / bare);
     if (client > 0) {
-        std::printf("  isql-fb to /dev/null:        %.3f s  bare fetch is %.2fx faster (goal > 1)\n", client, client / bare);
+        std::printf(
+            "  isql-fb to /dev/null:        %.3f s  bare fetch is %.2fx faster (goal > 1)\n", client, client / bare);
     }
 
     // Per-record lookups, over the stock numbers the fixture has.
@@ -187,9 +198,19 @@ int main(int argc, char** argv)
         perCall.Open();
     }
     const double ebayPerCall = seconds(t);
-    std::printf("GetKbaReferences x %d:      %.0f calls/s prepared once, %.0f calls/s prepared per call, ratio %.1f (goal >= 5); %d with references\n",
-                calls, calls / kbaPrepared, calls / kbaPerCall, kbaPerCall / kbaPrepared, found);
-    std::printf("GetEbayArticleNumber x %d:  %.0f calls/s prepared once, %.0f calls/s prepared per call, ratio %.1f (goal >= 5); %d with numbers\n",
-                calls, calls / ebayPrepared, calls / ebayPerCall, ebayPerCall / ebayPrepared, numbers);
+    std::printf("GetKbaReferences x %d:      %.0f calls/s prepared once, %.0f calls/s prepared per call, ratio %.1f "
+                "(goal >= 5); %d with references\n",
+                calls,
+                calls / kbaPrepared,
+                calls / kbaPerCall,
+                kbaPerCall / kbaPrepared,
+                found);
+    std::printf("GetEbayArticleNumber x %d:  %.0f calls/s prepared once, %.0f calls/s prepared per call, ratio %.1f "
+                "(goal >= 5); %d with numbers\n",
+                calls,
+                calls / ebayPrepared,
+                calls / ebayPerCall,
+                ebayPerCall / ebayPrepared,
+                numbers);
     return 0;
 }

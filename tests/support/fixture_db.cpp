@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,20 +20,26 @@ QString FixtureDb::make(const QString& variant, int parts, bool awkward)
 {
     static QTemporaryDir root;
     static QHash<QString, QString> made;
-    const QString key = QStringLiteral("%1-%2%3").arg(variant).arg(parts).arg(awkward ? QStringLiteral("-awkward") : QString());
+    const QString key =
+        QStringLiteral("%1-%2%3").arg(variant).arg(parts).arg(awkward ? QStringLiteral("-awkward") : QString());
     if (made.contains(key)) {
         return made.value(key);
     }
     const QString folder = root.filePath(key);
-    QStringList args = {QStringLiteral("--parts"), QString::number(parts), QStringLiteral("--variant"), variant,
-                        QStringLiteral("--out"), folder};
+    QStringList args = {QStringLiteral("--parts"),
+                        QString::number(parts),
+                        QStringLiteral("--variant"),
+                        variant,
+                        QStringLiteral("--out"),
+                        folder};
     if (awkward) {
         args.append(QStringLiteral("--awkward"));
     }
     QProcess generator;
     generator.setProcessChannelMode(QProcess::MergedChannels);
     generator.start(generatorPath(), args);
-    if (!generator.waitForFinished(300000) || generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0) {
+    if (!generator.waitForFinished(300000) || generator.exitStatus() != QProcess::NormalExit
+        || generator.exitCode() != 0) {
         throw std::runtime_error(("fixture generator failed: " + generator.readAll()).toStdString());
     }
     made.insert(key, folder);

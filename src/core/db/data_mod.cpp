@@ -110,13 +110,15 @@ void TDataMod::WriteDbFolder(const QString& section, const QString& folder)
 
 QString TDataMod::GetDbUserName() const
 {
-    return TIniFile(m_app.SettingsFile()).ReadString(QLatin1String(kConnectSection), kUserKey, QLatin1String(kDefaultDbUser));
+    return TIniFile(m_app.SettingsFile())
+        .ReadString(QLatin1String(kConnectSection), kUserKey, QLatin1String(kDefaultDbUser));
 }
 
 QString TDataMod::GetDbPassword() const
 {
     // Stored scrambled like every password in the settings file.
-    const QString stored = TIniFile(m_app.SettingsFile()).ReadString(QLatin1String(kConnectSection), kPasswordKey, QString());
+    const QString stored =
+        TIniFile(m_app.SettingsFile()).ReadString(QLatin1String(kConnectSection), kPasswordKey, QString());
     return stored.isEmpty() ? QString::fromLatin1(kDefaultDbPassword) : UnscramblePassword(stored, m_app.PasswordKey());
 }
 
@@ -253,7 +255,8 @@ void TDataMod::IbDbAfterConnect()
         m_qryStore->RemoveResultColumn(QStringLiteral("EBAY"));
     }
     if (m_app.GetSettingsInteger(QStringLiteral("ImagesFromDB")) != 0 && !ConnectImageDb()) {
-        m_ui.ShowInfoMessage(message("msgImageDBConnectError") + QStringLiteral("\n\r") + message("msgResetSetupParam"));
+        m_ui.ShowInfoMessage(message("msgImageDBConnectError") + QStringLiteral("\n\r")
+                             + message("msgResetSetupParam"));
         TIniFile(m_app.SettingsFile()).WriteBool(QStringLiteral("Settings"), QStringLiteral("ImagesFromDB"), false);
     }
     LoadQueryIntoTable(QStringLiteral("select * from versandkosten where versandkosten_id > 0 order by versandkosten"),

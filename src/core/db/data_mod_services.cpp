@@ -14,7 +14,8 @@
 void TDataMod::defineTables()
 {
     m_shippingCosts.AddField(QStringLiteral("VERSANDKOSTEN_ID"), FieldType::Integer);
-    m_shippingCosts.AddField(QStringLiteral("VERSANDKOSTEN"), FieldType::Float).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    m_shippingCosts.AddField(QStringLiteral("VERSANDKOSTEN"), FieldType::Float)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
     m_shippingCosts.SetSortField(QStringLiteral("VERSANDKOSTEN"));
     // clang-format off
     m_shippingCosts.SetBuiltInRows({{0, 0.0}, {6, 5.5}, {7, 13.0}, {8, 15.0},
@@ -139,7 +140,8 @@ double TDataMod::GetShippingCostStep(double amount)
 QString TDataMod::GetEbayArticleNumber(int stockNo)
 {
     if (!m_qryEbay) {
-        m_qryEbay = std::make_unique<TFbQuery>(m_ibDb, QStringLiteral("select ebay_artikel_nr from ebay where (lager_nr = :nr)"));
+        m_qryEbay = std::make_unique<TFbQuery>(
+            m_ibDb, QStringLiteral("select ebay_artikel_nr from ebay where (lager_nr = :nr)"));
     }
     m_qryEbay->ParamByName(QStringLiteral("nr")).SetAsInteger(stockNo);
     m_qryEbay->Open();
@@ -155,7 +157,8 @@ bool TDataMod::GetKbaReferences(int stockNo, QStringList* list)
     }
     list->clear();
     if (!m_qryKbaRef) {
-        m_qryKbaRef = std::make_unique<TFbQuery>(m_ibDb, QStringLiteral("SELECT distinct(kbanr) FROM GET_KBAREF(:lager_nr)"));
+        m_qryKbaRef =
+            std::make_unique<TFbQuery>(m_ibDb, QStringLiteral("SELECT distinct(kbanr) FROM GET_KBAREF(:lager_nr)"));
     }
     m_qryKbaRef->Close();
     m_qryKbaRef->ParamByName(QStringLiteral("LAGER_NR")).SetAsInteger(stockNo);
@@ -224,7 +227,8 @@ QString TDataMod::GetDbImageFileNames(int stockNo, int maxCount)
 {
     if (!m_qryImageIds) {
         m_qryImageIds = std::make_unique<TFbQuery>(
-            m_imgDb, QStringLiteral("SELECT IMAGE_ID FROM IMAGES where (image_art = 3) and (parent_id = :nr) order by lfdnr"));
+            m_imgDb,
+            QStringLiteral("SELECT IMAGE_ID FROM IMAGES where (image_art = 3) and (parent_id = :nr) order by lfdnr"));
     }
     const bool padded = zeroPaddedImageNames();
     m_qryImageIds->ParamByName(QStringLiteral("nr")).SetAsInteger(stockNo);
@@ -241,8 +245,9 @@ void TDataMod::SaveImagesFromDb(int stockNo, const QString& folder, int count)
     if (!m_qryImageBlobs) {
         m_qryImageBlobs = std::make_unique<TFbQuery>(
             m_imgDb,
-            QStringLiteral("SELECT IMAGE_ID, IMAGE_FILENAME, IMAGE FROM IMAGES where (image_art = 3) and (parent_id = :nr) "
-                           "order by lfdnr"));
+            QStringLiteral(
+                "SELECT IMAGE_ID, IMAGE_FILENAME, IMAGE FROM IMAGES where (image_art = 3) and (parent_id = :nr) "
+                "order by lfdnr"));
     }
     const bool padded = zeroPaddedImageNames();
     m_qryImageBlobs->ParamByName(QStringLiteral("nr")).SetAsInteger(stockNo);
@@ -252,8 +257,10 @@ void TDataMod::SaveImagesFromDb(int stockNo, const QString& folder, int count)
             const QString path = withSeparator(folder) + MakeImageFileName(stockNo, index, padded);
             QFile file(path);
             const QByteArrayView bytes = m_qryImageBlobs->FieldByName(QStringLiteral("IMAGE")).AsBytes();
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size()) {
-                throw AppError(QStringLiteral("Das Bild %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || file.write(bytes.data(), bytes.size()) != bytes.size()) {
+                throw AppError(
+                    QStringLiteral("Das Bild %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
             }
         }
     } catch (...) {

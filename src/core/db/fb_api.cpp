@@ -2,6 +2,8 @@
 
 #include "app/win1252.h"
 
+#include <QDate>
+
 #include <ibase.h>
 
 namespace fb {
@@ -22,6 +24,25 @@ Firebird::IProvider* provider()
 {
     static Firebird::IProvider* const p = master()->getDispatcher();
     return p;
+}
+
+namespace {
+
+const qint64 kFbEpochJulian = QDate(1858, 11, 17).toJulianDay();
+const qint64 kYear1Julian = QDate(1, 1, 1).toJulianDay();
+constexpr qint64 kMsPerDay = 86'400'000;
+
+} // namespace
+
+TimeStamp fromFbDate(ISC_DATE date, ISC_TIME time)
+{
+    return (static_cast<qint64>(date) + kFbEpochJulian - kYear1Julian + 1) * kMsPerDay + static_cast<qint64>(time) / 10;
+}
+
+void toFbDate(TimeStamp stamp, ISC_DATE& date, ISC_TIME& time)
+{
+    date = static_cast<ISC_DATE>(stamp / kMsPerDay - 1 + kYear1Julian - kFbEpochJulian);
+    time = static_cast<ISC_TIME>((stamp % kMsPerDay) * 10);
 }
 
 DbError toDbError(const Firebird::FbException& e, const QString& context)

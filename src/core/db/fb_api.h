@@ -3,6 +3,7 @@
 // Access to the Firebird client's object interface for this layer's sources.
 
 #include "db/db_error.h"
+#include "table/field_type.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -52,5 +53,9 @@ template <typename T> void release(T*& p)
         p = nullptr;
     }
 }
+
+/** A Firebird date (days since 17 November 1858) and time (1/10000 s) as our time stamp, and back. */
+TimeStamp fromFbDate(ISC_DATE date, ISC_TIME time);
+void toFbDate(TimeStamp stamp, ISC_DATE& date, ISC_TIME& time);
 
 } // namespace fb

@@ -1,5 +1,6 @@
 #include "db/fb_query.h"
 
+#include "app/unaligned.h"
 #include "app/win1252.h"
 #include "db/fb_api.h"
 #include "db/fb_query_field.h"
@@ -8,37 +9,13 @@
 #include <QDate>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace Firebird;
 
 namespace {
-
-// Julian day of Firebird's day 0 (17 November 1858) and of our day 1 (1 January of the year 1).
-const qint64 kFbEpochJulian = QDate(1858, 11, 17).toJulianDay();
-const qint64 kYear1Julian = QDate(1, 1, 1).toJulianDay();
-constexpr qint64 kMsPerDay = 86'400'000;
-
-void toFbDate(TimeStamp stamp, ISC_DATE& date, ISC_TIME& time)
-{
-    const qint64 day = stamp / kMsPerDay;
-    date = static_cast<ISC_DATE>(day - 1 + kYear1Julian - kFbEpochJulian);
-    time = static_cast<ISC_TIME>((stamp % kMsPerDay) * 10);
-}
-
-template <typename T> T load(const char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T> void store(char* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 bool isIdentStart(QChar c)
 {
@@ -457,7 +434,7 @@ void TFbQuery::fillInput()
                                       .arg(type == SQL_VARYING ? length : length));
                 }
                 if (type == SQL_VARYING) {
-                    store<quint16>(value, static_cast<quint16>(bytes.size()));
+                    storeUnaligned<quint16>(value, static_cast<quint16>(bytes.size()));
                     std::memcpy(value + 2, bytes.constData(), static_cast<size_t>(bytes.size()));
                 } else {
                     std::memset(value, ' ', length);
@@ -466,37 +443,37 @@ void TFbQuery::fillInput()
                 break;
             }
             case SQL_SHORT:
-                store<qint16>(value, static_cast<qint16>(asInteger()));
+                storeUnaligned<qint16>(value, static_cast<qint16>(asInteger()));
                 break;
             case SQL_LONG:
-                store<qint32>(value, static_cast<qint32>(asInteger()));
+                storeUnaligned<qint32>(value, static_cast<qint32>(asInteger()));
                 break;
             case SQL_INT64:
-                store<qint64>(value, asInteger());
+                storeUnaligned<qint64>(value, asInteger());
                 break;
             case SQL_FLOAT:
-                store<float>(value, static_cast<float>(p.AsFloat()));
+                storeUnaligned<float>(value, static_cast<float>(p.AsFloat()));
                 break;
             case SQL_DOUBLE:
             case SQL_D_FLOAT:
-                store<double>(value, p.AsFloat());
+                storeUnaligned<double>(value, p.AsFloat());
                 break;
             case SQL_BOOLEAN:
-                store<quint8>(value, p.AsInteger() != 0 ? 1 : 0);
+                storeUnaligned<quint8>(value, p.AsInteger() != 0 ? 1 : 0);
                 break;
             case SQL_TIMESTAMP:
             case SQL_TYPE_DATE:
             case SQL_TYPE_TIME: {
                 ISC_DATE date = 0;
                 ISC_TIME time = 0;
-                toFbDate(p.AsTimeStamp(), date, time);
+                fb::toFbDate(p.AsTimeStamp(), date, time);
                 if (type == SQL_TIMESTAMP) {
-                    store<ISC_DATE>(value, date);
-                    store<ISC_TIME>(value + sizeof(ISC_DATE), time);
+                    storeUnaligned<ISC_DATE>(value, date);
+                    storeUnaligned<ISC_TIME>(value + sizeof(ISC_DATE), time);
                 } else if (type == SQL_TYPE_DATE) {
-                    store<ISC_DATE>(value, date);
+                    storeUnaligned<ISC_DATE>(value, date);
                 } else {
-                    store<ISC_TIME>(value, time);
+                    storeUnaligned<ISC_TIME>(value, time);
                 }
                 break;
             }
@@ -515,7 +492,7 @@ void TFbQuery::fillInput()
                     blob->release();
                     throw;
                 }
-                store<ISC_QUAD>(value, id);
+                storeUnaligned<ISC_QUAD>(value, id);
                 break;
             }
             default:
@@ -616,7 +593,7 @@ bool TFbQuery::columnIsNull(int column) const
         return true;
     }
     const OutColumn& c = m_columns[static_cast<size_t>(column)];
-    return load<qint16>(m_outBuffer.constData() + c.nullOffset) != 0;
+    return loadUnaligned<qint16>(m_outBuffer.constData() + c.nullOffset) != 0;
 }
 
 QByteArrayView TFbQuery::blobValue(int column) const
@@ -626,7 +603,7 @@ QByteArrayView TFbQuery::blobValue(int column) const
         QByteArray& data = m_blobCache[index];
         data.resize(0);
         const OutColumn& c = m_columns[index];
-        ISC_QUAD id = load<ISC_QUAD>(m_outBuffer.constData() + c.offset);
+        ISC_QUAD id = loadUnaligned<ISC_QUAD>(m_outBuffer.constData() + c.offset);
         ITransaction* tra = m_database.transaction();
         fb::guarded(QString(), [&](fb::Status& status) {
             IBlob* blob = m_database.attachment()->openBlob(&status, tra, &id, 0, nullptr);

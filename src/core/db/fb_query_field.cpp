@@ -1,6 +1,7 @@
 #include "db/fb_query_field.h"
 
 #include "app/app_error.h"
+#include "app/unaligned.h"
 #include "app/win1252.h"
 #include "db/fb_api.h"
 #include "db/fb_query.h"
@@ -17,9 +18,6 @@ template <typename T> T load(const char* p)
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-
-const qint64 kFbEpochJulian = QDate(1858, 11, 17).toJulianDay();
-const qint64 kYear1Julian = QDate(1, 1, 1).toJulianDay();
 
 double scaled(qint64 value, int scale)
 {
@@ -40,28 +38,6 @@ public:
 
     bool IsNull() const override { return m_query.columnIsNull(m_column); }
 
-    QString AsString() const override
-    {
-        if (IsNull()) {
-            return {};
-        }
-        switch (DataType()) {
-        case FieldType::String:
-        case FieldType::Memo:
-        case FieldType::Blob:
-            return decodeWin1252(AsBytes());
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-            return QString::number(integer());
-        case FieldType::Float:
-            return FloatToText(AsFloat());
-        case FieldType::DateTime:
-        case FieldType::Date:
-            return DateTimeToText(fromTimeStamp(AsTimeStamp()), DataType() == FieldType::Date);
-        }
-        return {};
-    }
-
     int AsInteger() const override
     {
         if (IsNull()) {
@@ -74,13 +50,7 @@ public:
             return static_cast<int>(std::llround(AsFloat()));
         }
         if (isTextType(DataType())) {
-            bool ok = false;
-            const int v = AsString().trimmed().toInt(&ok);
-            if (!ok) {
-                throw AppError(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für das Feld '%2'")
-                                   .arg(AsString(), FieldName()));
-            }
-            return v;
+            return static_cast<int>(textToInteger(AsString()));
         }
         return 0;
     }
@@ -95,25 +65,20 @@ public:
         switch (c.type) {
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            return load<double>(p);
+            return loadUnaligned<double>(p);
         case SQL_FLOAT:
-            return static_cast<double>(load<float>(p));
+            return static_cast<double>(loadUnaligned<float>(p));
         case SQL_SHORT:
-            return scaled(load<qint16>(p), c.scale);
+            return scaled(loadUnaligned<qint16>(p), c.scale);
         case SQL_LONG:
-            return scaled(load<qint32>(p), c.scale);
+            return scaled(loadUnaligned<qint32>(p), c.scale);
         case SQL_INT64:
-            return scaled(load<qint64>(p), c.scale);
+            return scaled(loadUnaligned<qint64>(p), c.scale);
         default:
             break;
         }
         if (isTextType(DataType())) {
-            double v = 0;
-            if (!TextToFloat(AsString(), v)) {
-                throw AppError(
-                    QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(AsString(), FieldName()));
-            }
-            return v;
+            return textToFloat(AsString());
         }
         return 0;
     }
@@ -125,22 +90,16 @@ public:
         }
         const auto& c = m_query.m_columns[static_cast<size_t>(m_column)];
         const char* p = m_query.m_outBuffer.constData() + c.offset;
-        qint64 day = 0;
-        qint64 ms = 0;
         switch (c.type) {
         case SQL_TIMESTAMP:
-            day = load<ISC_DATE>(p);
-            ms = load<ISC_TIME>(p + sizeof(ISC_DATE)) / 10;
-            break;
+            return fb::fromFbDate(loadUnaligned<ISC_DATE>(p), loadUnaligned<ISC_TIME>(p + sizeof(ISC_DATE)));
         case SQL_TYPE_DATE:
-            day = load<ISC_DATE>(p);
-            break;
+            return fb::fromFbDate(loadUnaligned<ISC_DATE>(p), 0);
         case SQL_TYPE_TIME:
-            return 86'400'000 * (kFbEpochJulian - kYear1Julian + 1) + load<ISC_TIME>(p) / 10;
+            return fb::fromFbDate(0, loadUnaligned<ISC_TIME>(p)); // a time alone is kept on Firebird's day 0
         default:
             return 0;
         }
-        return (day + kFbEpochJulian - kYear1Julian + 1) * 86'400'000 + ms;
     }
 
     QByteArrayView AsBytes() const override
@@ -153,7 +112,7 @@ public:
         QByteArrayView bytes;
         switch (c.type) {
         case SQL_VARYING:
-            bytes = QByteArrayView(p + 2, load<quint16>(p));
+            bytes = QByteArrayView(p + 2, loadUnaligned<quint16>(p));
             break;
         case SQL_TEXT: {
             // CHAR values arrive padded with blanks to the declared length.
@@ -182,13 +141,13 @@ private:
         const char* p = m_query.m_outBuffer.constData() + c.offset;
         switch (c.type) {
         case SQL_SHORT:
-            return load<qint16>(p);
+            return loadUnaligned<qint16>(p);
         case SQL_LONG:
-            return load<qint32>(p);
+            return loadUnaligned<qint32>(p);
         case SQL_INT64:
-            return load<qint64>(p);
+            return loadUnaligned<qint64>(p);
         case SQL_BOOLEAN:
-            return load<quint8>(p) != 0 ? 1 : 0;
+            return loadUnaligned<quint8>(p) != 0 ? 1 : 0;
         default:
             return 0;
         }

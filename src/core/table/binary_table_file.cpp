@@ -6,6 +6,7 @@
 // kinds = flag byte and always `size` bytes; memo/blob = i32 count and bytes.
 
 #include "app/app_error.h"
+#include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
 #include "table/row_buffer.h"
@@ -320,16 +321,16 @@ void TMemTable::SaveToBinaryStream(QIODevice& device)
             case FieldType::String:
                 out.value<char>(isNull ? 0 : 1);
                 if (!isNull) {
-                    const auto length = load<quint32>(slot + 4);
+                    const auto length = loadUnaligned<quint32>(slot + 4);
                     out.value<qint32>(static_cast<qint32>(length));
-                    out.bytes(row + load<quint32>(slot), length);
+                    out.bytes(row + loadUnaligned<quint32>(slot), length);
                 }
                 break;
             case FieldType::Memo:
             case FieldType::Blob: {
-                const quint32 length = isNull ? 0 : load<quint32>(slot + 4);
+                const quint32 length = isNull ? 0 : loadUnaligned<quint32>(slot + 4);
                 out.value<qint32>(static_cast<qint32>(length));
-                out.bytes(row + load<quint32>(slot), length);
+                out.bytes(row + loadUnaligned<quint32>(slot), length);
                 break;
             }
             case FieldType::SmallInt:
@@ -347,7 +348,7 @@ void TMemTable::SaveToBinaryStream(QIODevice& device)
             case FieldType::DateTime:
             case FieldType::Date:
                 out.value<char>(isNull ? 0 : 1);
-                out.value<double>(isNull ? 0.0 : static_cast<double>(load<qint64>(slot)));
+                out.value<double>(isNull ? 0.0 : static_cast<double>(loadUnaligned<qint64>(slot)));
                 break;
             }
         }
@@ -482,21 +483,21 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device)
             switch (d.code) {
             case CodeSmallInt:
             case CodeBoolean:
-                m_buffer->setInteger(col, load<qint16>(raw));
+                m_buffer->setInteger(col, loadUnaligned<qint16>(raw));
                 break;
             case CodeWord:
-                m_buffer->setInteger(col, load<quint16>(raw));
+                m_buffer->setInteger(col, loadUnaligned<quint16>(raw));
                 break;
             case CodeInteger:
             case CodeAutoInc:
-                m_buffer->setInteger(col, load<qint32>(raw));
+                m_buffer->setInteger(col, loadUnaligned<qint32>(raw));
                 break;
             case CodeLargeInt:
-                m_buffer->setInteger(col, load<qint64>(raw));
+                m_buffer->setInteger(col, loadUnaligned<qint64>(raw));
                 break;
             case CodeFloat:
             case CodeCurrency: {
-                const auto v = load<double>(raw);
+                const auto v = loadUnaligned<double>(raw);
                 if (!std::isfinite(v)) {
                     damaged(QStringLiteral("ungültige Zahl in Spalte %1").arg(d.name));
                 }
@@ -504,7 +505,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device)
                 break;
             }
             case CodeDate: {
-                const qint64 stamp = static_cast<qint64>(load<qint32>(raw)) * 86'400'000;
+                const qint64 stamp = static_cast<qint64>(loadUnaligned<qint32>(raw)) * 86'400'000;
                 if (!isValidTimeStamp(stamp)) {
                     damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
                 }
@@ -512,7 +513,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device)
                 break;
             }
             case CodeDateTime: {
-                const auto v = load<double>(raw);
+                const auto v = loadUnaligned<double>(raw);
                 if (!std::isfinite(v) || !isValidTimeStamp(static_cast<qint64>(v))) {
                     damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
                 }

@@ -19,6 +19,56 @@ void Field::readOnlyError() const
     throw AppError(QStringLiteral("Das Feld '%1' kann nicht geändert werden").arg(m_name));
 }
 
+QString Field::AsString() const
+{
+    if (IsNull()) {
+        return {};
+    }
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Blob:
+        return decodeWin1252(AsBytes());
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return QString::number(AsInteger());
+    case FieldType::Float:
+        return FloatToText(AsFloat());
+    case FieldType::DateTime:
+    case FieldType::Date:
+        return DateTimeToText(fromTimeStamp(AsTimeStamp()), m_type == FieldType::Date);
+    }
+    return {};
+}
+
+qint64 Field::textToInteger(const QString& text) const
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        throw AppError(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für das Feld '%2'").arg(text, m_name));
+    }
+    return v;
+}
+
+double Field::textToFloat(const QString& text) const
+{
+    double v = 0;
+    if (!TextToFloat(text, v)) {
+        throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(text, m_name));
+    }
+    return v;
+}
+
+TimeStamp Field::textToTimeStamp(const QString& text) const
+{
+    QDateTime dt;
+    if (!TextToDateTime(text, dt)) {
+        throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(text, m_name));
+    }
+    return toTimeStamp(dt);
+}
+
 QDateTime Field::AsDateTime() const
 {
     return IsNull() || !isDateType(m_type) ? QDateTime() : fromTimeStamp(AsTimeStamp());

@@ -45,7 +45,8 @@ public:
     void SetDisplayFormat(const QString& format) { m_displayFormat = format; }
 
     virtual bool IsNull() const = 0;
-    virtual QString AsString() const = 0;
+    /** The value as text: Windows-1252 text decoded, numbers and dates in the system's form. */
+    virtual QString AsString() const;
     virtual int AsInteger() const = 0;
     virtual double AsFloat() const = 0;
     virtual TimeStamp AsTimeStamp() const = 0;
@@ -79,6 +80,10 @@ protected:
     void setCalculated(bool calculated) { m_calculated = calculated; }
     void setInternal(bool internal) { m_internal = internal; }
     [[noreturn]] void readOnlyError() const;
+    // Text read as the kind asked for; AppError naming the field when it is none.
+    qint64 textToInteger(const QString& text) const;
+    double textToFloat(const QString& text) const;
+    TimeStamp textToTimeStamp(const QString& text) const;
 
     friend class Dataset; // renumbers m_index when columns are removed
 

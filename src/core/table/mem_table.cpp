@@ -1,6 +1,7 @@
 #include "table/mem_table.h"
 
 #include "app/app_error.h"
+#include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/display_format.h"
 #include "table/mem_table_field.h"
@@ -297,10 +298,10 @@ qint64 TMemTable::cellInteger(int column) const
     const bool editing = m_filterRow == nullptr && (m_state == State::Edit || m_state == State::Insert);
     if (c.kind == Internal) {
         if (editing) {
-            return m_state == State::Edit ? load<qint32>(m_rows[rowIndex(m_current)].get() + 4) : 0;
+            return m_state == State::Edit ? loadUnaligned<qint32>(m_rows[rowIndex(m_current)].get() + 4) : 0;
         }
         const char* row = currentRow();
-        return row == nullptr ? 0 : load<qint32>(row + 4);
+        return row == nullptr ? 0 : loadUnaligned<qint32>(row + 4);
     }
     if (editing) {
         return m_buffer->integer(column);
@@ -308,11 +309,11 @@ qint64 TMemTable::cellInteger(int column) const
     const char* row = currentRow();
     switch (c.type) {
     case FieldType::SmallInt:
-        return load<qint16>(row + c.slot);
+        return loadUnaligned<qint16>(row + c.slot);
     case FieldType::Integer:
-        return load<qint32>(row + c.slot);
+        return loadUnaligned<qint32>(row + c.slot);
     default:
-        return load<qint64>(row + c.slot);
+        return loadUnaligned<qint64>(row + c.slot);
     }
 }
 
@@ -326,7 +327,7 @@ double TMemTable::cellFloat(int column) const
     if (m_filterRow == nullptr && (m_state == State::Edit || m_state == State::Insert)) {
         return m_buffer->floating(column);
     }
-    return load<double>(currentRow() + c.slot);
+    return loadUnaligned<double>(currentRow() + c.slot);
 }
 
 QByteArrayView TMemTable::cellBytes(int column) const
@@ -340,8 +341,8 @@ QByteArrayView TMemTable::cellBytes(int column) const
         return m_buffer->bytes(column);
     }
     const char* row = currentRow();
-    const auto offset = load<quint32>(row + c.slot);
-    const auto length = load<quint32>(row + c.slot + 4);
+    const auto offset = loadUnaligned<quint32>(row + c.slot);
+    const auto length = loadUnaligned<quint32>(row + c.slot + 4);
     return QByteArrayView(row + offset, length);
 }
 
@@ -429,8 +430,8 @@ TMemTable::RowPtr TMemTable::packBuffer(int recId) const
     RowPtr block(new char[size]);
     char* p = block.get();
     std::memset(p, 0, static_cast<size_t>(m_fixedSize));
-    store<quint32>(p, static_cast<quint32>(size));
-    store<qint32>(p + 4, recId);
+    storeUnaligned<quint32>(p, static_cast<quint32>(size));
+    storeUnaligned<qint32>(p + 4, recId);
     size_t var = static_cast<size_t>(m_fixedSize);
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
@@ -445,24 +446,24 @@ TMemTable::RowPtr TMemTable::packBuffer(int recId) const
         }
         switch (c.type) {
         case FieldType::SmallInt:
-            store<qint16>(p + c.slot, static_cast<qint16>(m_buffer->integer(col)));
+            storeUnaligned<qint16>(p + c.slot, static_cast<qint16>(m_buffer->integer(col)));
             break;
         case FieldType::Integer:
-            store<qint32>(p + c.slot, static_cast<qint32>(m_buffer->integer(col)));
+            storeUnaligned<qint32>(p + c.slot, static_cast<qint32>(m_buffer->integer(col)));
             break;
         case FieldType::Float:
-            store<double>(p + c.slot, m_buffer->floating(col));
+            storeUnaligned<double>(p + c.slot, m_buffer->floating(col));
             break;
         case FieldType::DateTime:
         case FieldType::Date:
-            store<qint64>(p + c.slot, m_buffer->integer(col));
+            storeUnaligned<qint64>(p + c.slot, m_buffer->integer(col));
             break;
         case FieldType::String:
         case FieldType::Memo:
         case FieldType::Blob: {
             const QByteArrayView bytes = m_buffer->bytes(col);
-            store<quint32>(p + c.slot, static_cast<quint32>(var));
-            store<quint32>(p + c.slot + 4, static_cast<quint32>(bytes.size()));
+            storeUnaligned<quint32>(p + c.slot, static_cast<quint32>(var));
+            storeUnaligned<quint32>(p + c.slot + 4, static_cast<quint32>(bytes.size()));
             if (!bytes.isEmpty()) {
                 std::memcpy(p + var, bytes.data(), static_cast<size_t>(bytes.size()));
             }
@@ -486,17 +487,19 @@ int TMemTable::compareSortKey(const char* a, const char* b) const
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (c.type) {
     case FieldType::SmallInt:
-        return cmp(load<qint16>(a + c.slot), load<qint16>(b + c.slot));
+        return cmp(loadUnaligned<qint16>(a + c.slot), loadUnaligned<qint16>(b + c.slot));
     case FieldType::Integer:
-        return cmp(load<qint32>(a + c.slot), load<qint32>(b + c.slot));
+        return cmp(loadUnaligned<qint32>(a + c.slot), loadUnaligned<qint32>(b + c.slot));
     case FieldType::Float:
-        return cmp(load<double>(a + c.slot), load<double>(b + c.slot));
+        return cmp(loadUnaligned<double>(a + c.slot), loadUnaligned<double>(b + c.slot));
     case FieldType::DateTime:
     case FieldType::Date:
-        return cmp(load<qint64>(a + c.slot), load<qint64>(b + c.slot));
+        return cmp(loadUnaligned<qint64>(a + c.slot), loadUnaligned<qint64>(b + c.slot));
     default: {
-        const QString sa = decodeWin1252(QByteArrayView(a + load<quint32>(a + c.slot), load<quint32>(a + c.slot + 4)));
-        const QString sb = decodeWin1252(QByteArrayView(b + load<quint32>(b + c.slot), load<quint32>(b + c.slot + 4)));
+        const QString sa = decodeWin1252(
+            QByteArrayView(a + loadUnaligned<quint32>(a + c.slot), loadUnaligned<quint32>(a + c.slot + 4)));
+        const QString sb = decodeWin1252(
+            QByteArrayView(b + loadUnaligned<quint32>(b + c.slot), loadUnaligned<quint32>(b + c.slot + 4)));
         return sa.compare(sb, Qt::CaseInsensitive);
     }
     }
@@ -579,7 +582,7 @@ void TMemTable::Post()
         insertRow(std::move(row), true);
     } else {
         const size_t index = rowIndex(m_current);
-        const int recId = load<qint32>(m_rows[index].get() + 4);
+        const int recId = loadUnaligned<qint32>(m_rows[index].get() + 4);
         RowPtr row = packBuffer(recId);
         m_state = State::Browse;
         if (m_sortColumn >= 0) {

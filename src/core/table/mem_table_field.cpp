@@ -9,21 +9,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-qint64 parseInteger(const Field& field, const QString& text)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok) {
-        throw AppError(
-            QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für das Feld '%2'").arg(text, field.FieldName()));
-    }
-    return v;
-}
-
-} // namespace
-
 // The field of a TMemTable column: reads and writes through the table's cursor.
 class TMemTableField : public Field
 {
@@ -38,28 +23,6 @@ public:
 
     bool IsNull() const override { return m_table.cellIsNull(Index()); }
 
-    QString AsString() const override
-    {
-        if (IsNull()) {
-            return {};
-        }
-        switch (DataType()) {
-        case FieldType::String:
-        case FieldType::Memo:
-        case FieldType::Blob:
-            return decodeWin1252(m_table.cellBytes(Index()));
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-            return QString::number(m_table.cellInteger(Index()));
-        case FieldType::Float:
-            return FloatToText(m_table.cellFloat(Index()));
-        case FieldType::DateTime:
-        case FieldType::Date:
-            return DateTimeToText(fromTimeStamp(m_table.cellInteger(Index())), DataType() == FieldType::Date);
-        }
-        return {};
-    }
-
     int AsInteger() const override
     {
         if (IsNull()) {
@@ -73,7 +36,7 @@ public:
             return static_cast<int>(std::llround(m_table.cellFloat(Index())));
         case FieldType::String:
         case FieldType::Memo:
-            return static_cast<int>(parseInteger(*this, AsString()));
+            return static_cast<int>(textToInteger(AsString()));
         default:
             return 0;
         }
@@ -91,14 +54,8 @@ public:
         case FieldType::Float:
             return m_table.cellFloat(Index());
         case FieldType::String:
-        case FieldType::Memo: {
-            double v = 0;
-            if (!TextToFloat(AsString(), v)) {
-                throw AppError(
-                    QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(AsString(), FieldName()));
-            }
-            return v;
-        }
+        case FieldType::Memo:
+            return textToFloat(AsString());
         default:
             return static_cast<double>(m_table.cellInteger(Index()));
         }
@@ -113,12 +70,7 @@ public:
             return m_table.cellInteger(Index());
         }
         if (isTextType(DataType())) {
-            QDateTime dt;
-            if (!TextToDateTime(AsString(), dt)) {
-                throw AppError(
-                    QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(AsString(), FieldName()));
-            }
-            return toTimeStamp(dt);
+            return textToTimeStamp(AsString());
         }
         return 0;
     }
@@ -150,31 +102,23 @@ public:
             if (value.trimmed().isEmpty()) {
                 Clear();
             } else {
-                setInteger(parseInteger(*this, value));
+                setInteger(textToInteger(value));
             }
             return;
         case FieldType::Float: {
-            double v = 0;
             if (value.trimmed().isEmpty()) {
                 Clear();
-            } else if (TextToFloat(value, v)) {
-                SetAsFloat(v);
             } else {
-                throw AppError(
-                    QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(value, FieldName()));
+                SetAsFloat(textToFloat(value));
             }
             return;
         }
         case FieldType::DateTime:
         case FieldType::Date: {
-            QDateTime dt;
             if (value.trimmed().isEmpty()) {
                 Clear();
-            } else if (TextToDateTime(value, dt)) {
-                SetAsTimeStamp(toTimeStamp(dt));
             } else {
-                throw AppError(
-                    QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(value, FieldName()));
+                SetAsTimeStamp(textToTimeStamp(value));
             }
             return;
         }

@@ -1,4 +1,5 @@
 #include "app/app_error.h"
+#include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
 #include "table/row_buffer.h"

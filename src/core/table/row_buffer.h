@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/unaligned.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 

@@ -37,14 +37,8 @@ int TValueField::AsInteger() const
         return static_cast<int>(m_integer);
     case Kind::Float:
         return static_cast<int>(std::llround(m_float));
-    case Kind::Bytes: {
-        bool ok = false;
-        const int v = AsString().trimmed().toInt(&ok);
-        if (!ok) {
-            throw AppError(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für '%2'").arg(AsString(), FieldName()));
-        }
-        return v;
-    }
+    case Kind::Bytes:
+        return static_cast<int>(textToInteger(AsString()));
     default:
         return 0;
     }
@@ -57,13 +51,8 @@ double TValueField::AsFloat() const
         return static_cast<double>(m_integer);
     case Kind::Float:
         return m_float;
-    case Kind::Bytes: {
-        double v = 0;
-        if (!TextToFloat(AsString(), v)) {
-            throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für '%2'").arg(AsString(), FieldName()));
-        }
-        return v;
-    }
+    case Kind::Bytes:
+        return textToFloat(AsString());
     default:
         return 0;
     }
@@ -75,11 +64,7 @@ TimeStamp TValueField::AsTimeStamp() const
         return m_integer;
     }
     if (m_kind == Kind::Bytes) {
-        QDateTime dt;
-        if (!TextToDateTime(AsString(), dt)) {
-            throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für '%2'").arg(AsString(), FieldName()));
-        }
-        return toTimeStamp(dt);
+        return textToTimeStamp(AsString());
     }
     return 0;
 }

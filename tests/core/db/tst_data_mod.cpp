@@ -32,7 +32,8 @@ struct Installation
         prog = dir.filePath(QStringLiteral("prog/"));
         db = dir.filePath(QStringLiteral("db/"));
         QDir().mkpath(prog);
-        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                    prog + QStringLiteral("hvPTLStr.ini"));
         if (local) {
             QFile lib(prog + QStringLiteral("libfbclient.so"));
             lib.open(QIODevice::WriteOnly);
@@ -53,7 +54,10 @@ struct Installation
     {
         return TIniFile(settingsFile()).ReadString(section, key, QStringLiteral("<none>"));
     }
-    QString msg(const char* key) const { return GetMessageText(prog + QStringLiteral("hvPTLStr.ini"), QLatin1String(key)); }
+    QString msg(const char* key) const
+    {
+        return GetMessageText(prog + QStringLiteral("hvPTLStr.ini"), QLatin1String(key));
+    }
 
     /** Runs SQL on the copied parts database (before the module opens it). */
     void execute(const QString& sql, const QString& file = QStringLiteral("hv.fdb")) const
@@ -226,7 +230,8 @@ private slots:
 
     void localFallbackAsksForTheFolder_data()
     {
-        QTest::addColumn<QString>("choice"); // "": cancel; "empty": a folder without hv.fdb; "broken": a damaged hv.fdb; "good"
+        QTest::addColumn<QString>(
+            "choice"); // "": cancel; "empty": a folder without hv.fdb; "broken": a damaged hv.fdb; "good"
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("connects");
         // clang-format off
@@ -280,7 +285,8 @@ private slots:
             QCOMPARE(ui.messages(), QStringList{expected});
             QVERIFY(data.TerminateRequested());
             // A failed attempt never overwrites the stored folder.
-            QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")), inst.dir.filePath(QStringLiteral("nirgends")) + QLatin1Char('/'));
+            QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")),
+                     inst.dir.filePath(QStringLiteral("nirgends")) + QLatin1Char('/'));
         }
     }
 
@@ -293,7 +299,8 @@ private slots:
         QCOMPARE(data.GetDbUserName(), QStringLiteral("SYSDBA"));
         QCOMPARE(data.GetDbPassword(), QStringLiteral("masterkey"));
         inst.setting(kConnect, QStringLiteral("DBUser"), QStringLiteral("PORTELO"));
-        inst.setting(kConnect, QStringLiteral("DBPassword"), ScramblePassword(QStringLiteral("geheim"), app.PasswordKey()));
+        inst.setting(
+            kConnect, QStringLiteral("DBPassword"), ScramblePassword(QStringLiteral("geheim"), app.PasswordKey()));
         QCOMPARE(data.GetDbUserName(), QStringLiteral("PORTELO"));
         QCOMPARE(data.GetDbPassword(), QStringLiteral("geheim"));
         QVERIFY(inst.read(kConnect, QStringLiteral("DBPassword")) != QStringLiteral("geheim"));
@@ -311,8 +318,10 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
 
         // A stock item with several pictures, found in the image database itself.
-        TFbQuery many(data.ImgDb(),
-                      QStringLiteral("select parent_id, count(*) from images where image_art = 3 group by parent_id having count(*) >= 3"));
+        TFbQuery many(
+            data.ImgDb(),
+            QStringLiteral(
+                "select parent_id, count(*) from images where image_art = 3 group by parent_id having count(*) >= 3"));
         many.Open();
         QVERIFY2(!many.Eof(), "the fixture has items with three or more pictures");
         const int stockNo = many.Fields(0).AsInteger();
@@ -328,7 +337,9 @@ private slots:
         QTemporaryDir out;
         data.SaveImagesFromDb(stockNo, out.path(), 2);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).join(QLatin1Char(';')), two);
-        TFbQuery first(data.ImgDb(), QStringLiteral("select first 1 image from images where image_art = 3 and parent_id = :nr order by lfdnr"));
+        TFbQuery first(
+            data.ImgDb(),
+            QStringLiteral("select first 1 image from images where image_art = 3 and parent_id = :nr order by lfdnr"));
         first.ParamByName(QStringLiteral("nr")).SetAsInteger(stockNo);
         first.Open();
         QFile saved(out.filePath(two.section(QLatin1Char(';'), 0, 0)));
@@ -345,7 +356,9 @@ private slots:
         const TAppMod app = inst.app();
         TDataMod data(app, ui);
         QVERIFY(data.DataModuleCreate());
-        QCOMPARE(ui.messages(), QStringList{inst.msg("msgImageDBConnectError") + QStringLiteral("\n\r") + inst.msg("msgResetSetupParam")});
+        QCOMPARE(
+            ui.messages(),
+            QStringList{inst.msg("msgImageDBConnectError") + QStringLiteral("\n\r") + inst.msg("msgResetSetupParam")});
         QCOMPARE(inst.read(QStringLiteral("Settings"), QStringLiteral("ImagesFromDB")), QStringLiteral("0"));
         QVERIFY(!data.HasDbImages(1));
     }
@@ -372,7 +385,8 @@ private slots:
         Installation inst;
         inst.execute(QStringLiteral("delete from versandkosten"));
         inst.execute(QStringLiteral("insert into versandkosten (versandkosten_id, versandkosten) values (30, 6.90)"));
-        inst.execute(QStringLiteral("insert into versandkosten (versandkosten_id, versandkosten) values (0, 99)")); // id 0 is not loaded
+        inst.execute(QStringLiteral(
+            "insert into versandkosten (versandkosten_id, versandkosten) values (0, 99)")); // id 0 is not loaded
         ScriptedUserInteraction ui;
         const TAppMod app = inst.app();
         TDataMod data(app, ui);
@@ -385,9 +399,12 @@ private slots:
     {
         Installation inst;
         inst.execute(QStringLiteral("delete from lager_kbaref where lager_nr = (select min(lager_nr) from lager)"));
-        inst.execute(QStringLiteral("insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 1, '0603312' from lager"));
-        inst.execute(QStringLiteral("insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 2, '0000000' from lager"));
-        inst.execute(QStringLiteral("insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 3, '0603312' from lager"));
+        inst.execute(QStringLiteral(
+            "insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 1, '0603312' from lager"));
+        inst.execute(QStringLiteral(
+            "insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 2, '0000000' from lager"));
+        inst.execute(QStringLiteral(
+            "insert into lager_kbaref (lager_nr, lfdnr, kbanr) select min(lager_nr), 3, '0603312' from lager"));
         ScriptedUserInteraction ui;
         const TAppMod app = inst.app();
         TDataMod data(app, ui);
@@ -404,13 +421,15 @@ private slots:
         QVERIFY(kba.isEmpty());
         QVERIFY(!data.GetKbaReferences(stockNo, nullptr));
 
-        std::unique_ptr<TFbQuery> ebay = data.NewQuery(QStringLiteral("select first 1 lager_nr, ebay_artikel_nr from ebay"));
+        std::unique_ptr<TFbQuery> ebay =
+            data.NewQuery(QStringLiteral("select first 1 lager_nr, ebay_artikel_nr from ebay"));
         ebay->Open();
         QVERIFY2(!ebay->Eof(), "the fixture has eBay numbers");
         QCOMPARE(data.GetEbayArticleNumber(ebay->Fields(0).AsInteger()), ebay->Fields(1).AsString());
         QCOMPARE(data.GetEbayArticleNumber(-1), QString());
 
-        std::unique_ptr<TFbQuery> yard = data.NewQuery(QStringLiteral("select first 1 lp_id, lp_min, lp_max from lager_plaetze"));
+        std::unique_ptr<TFbQuery> yard =
+            data.NewQuery(QStringLiteral("select first 1 lp_id, lp_min, lp_max from lager_plaetze"));
         yard->Open();
         int low = -1;
         int high = -1;
@@ -430,7 +449,8 @@ private slots:
         QVERIFY(data.DataModuleCreate());
 
         QList<TzdLookUp> list{{1, QStringLiteral("alt")}};
-        data.FillLookupList(&list, QStringLiteral("select fabcode, fabbez from kfz_hersteller order by fabbez"), true, true);
+        data.FillLookupList(
+            &list, QStringLiteral("select fabcode, fabbez from kfz_hersteller order by fabbez"), true, true);
         QVERIFY(list.size() > 2);
         QVERIFY(!list[0].value.isValid());
         QCOMPARE(list[0].text, QString());
@@ -443,7 +463,8 @@ private slots:
         data.FillLookupList(nullptr, QStringLiteral("select 1 from rdb$database"), true, true);
 
         TMemTable criteria; // without columns: takes the query's
-        data.LoadQueryIntoTable(QStringLiteral("select krit_id, krit_bez from view_part_krit order by krit_id"), criteria);
+        data.LoadQueryIntoTable(QStringLiteral("select krit_id, krit_bez from view_part_krit order by krit_id"),
+                                criteria);
         QCOMPARE(fieldNames(criteria), (QStringList{QStringLiteral("KRIT_ID"), QStringLiteral("KRIT_BEZ")}));
         QVERIFY(criteria.RecordCount() > 0);
         QCOMPARE(criteria.RecNo(), 1);
@@ -470,7 +491,10 @@ private slots:
             QSKIP("no Firebird server started for the tests (PORTELO_FB_SERVER)");
         }
         Installation inst(QString(), false);
-        inst.setting(kConnect, QStringLiteral("DBPassword"), ScramblePassword(qEnvironmentVariable("PORTELO_FB_PASSWORD", QStringLiteral("masterkey")), inst.app().PasswordKey()));
+        inst.setting(kConnect,
+                     QStringLiteral("DBPassword"),
+                     ScramblePassword(qEnvironmentVariable("PORTELO_FB_PASSWORD", QStringLiteral("masterkey")),
+                                      inst.app().PasswordKey()));
         const QString refused = QStringLiteral("127.0.0.1/1"); // nothing listens on port 1
 
         // Cancelled after a server that cannot be reached: nothing is stored, the program ends.
