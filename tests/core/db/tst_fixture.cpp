@@ -1,5 +1,6 @@
 #include "app/image_files.h"
 #include "db/fb_database.h"
+#include "db/fb_environment.h"
 #include "db/fb_query.h"
 #include "db/fb_stored_proc.h"
 #include "fixture_db.h"
@@ -152,6 +153,12 @@ class TestFixture : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // An ordinary user needs a lock folder of their own for the embedded engine.
+        PrepareEmbeddedEngine();
+    }
+
     void stockProceduresDeliverTheStockRecordColumns_data()
     {
         QTest::addColumn<QString>("variant");
