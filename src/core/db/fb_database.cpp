@@ -16,6 +16,11 @@ TFbDatabase::~TFbDatabase()
     } catch (...) {
         // A connection that is gone already has nothing left to release.
     }
+    // Queries that outlive the connection must not call back into it.
+    const std::vector<TFbStatementOwner*> owners = m_statements;
+    for (TFbStatementOwner* owner : owners) {
+        owner->connectionDestroyed();
+    }
 }
 
 QString TFbDatabase::ConnectString() const

@@ -103,4 +103,6 @@ public:
     virtual void releaseHandles() = 0;
     /** Closes open cursors, which belong to the transaction that is about to end. */
     virtual void closeCursors() = 0;
+    /** The connection object goes away: release everything and never touch it again. */
+    virtual void connectionDestroyed() = 0;
 };

@@ -104,12 +104,22 @@ QString parseParams(const QString& sql, QStringList& names)
 TFbQuery::TFbQuery(TFbDatabase& database, const QString& sql)
     : m_database(database)
 {
+    m_database.registerStatement(this);
     SetSQL(sql);
 }
 
 TFbQuery::~TFbQuery()
 {
     releaseHandles();
+    if (m_databaseAlive) {
+        m_database.unregisterStatement(this);
+    }
+}
+
+void TFbQuery::connectionDestroyed()
+{
+    releaseHandles();
+    m_databaseAlive = false;
 }
 
 void TFbQuery::SetSQL(const QString& sql)
@@ -203,7 +213,7 @@ void TFbQuery::Prepare()
     if (Prepared()) {
         return;
     }
-    if (!m_database.Connected()) {
+    if (!m_databaseAlive || !m_database.Connected()) {
         throw DbError(QStringLiteral("Keine Verbindung zur Datenbank"));
     }
     ITransaction* tra = m_database.transaction();
@@ -245,7 +255,6 @@ void TFbQuery::Prepare()
         releaseHandles();
         throw DbError(QStringLiteral("Die Parameter der Abfrage passen nicht zu ihrem Text"));
     }
-    m_database.registerStatement(this);
     buildFields();
 }
 
@@ -413,7 +422,6 @@ void TFbQuery::releaseHandles()
     }
     fb::release(m_inMeta);
     fb::release(m_outMeta);
-    m_database.unregisterStatement(this);
 }
 
 void TFbQuery::fillInput()

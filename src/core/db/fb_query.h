@@ -74,6 +74,7 @@ public:
 
     void releaseHandles() override;
     void closeCursors() override { closeCursor(); }
+    void connectionDestroyed() override;
 
 private:
     friend class TFbQueryField;
@@ -129,4 +130,5 @@ private:
     bool m_fetchedPastFirst = false;
     bool m_singletonRow = false; // EXECUTE PROCEDURE: one output row, no cursor
     bool m_isSelect = false;
+    bool m_databaseAlive = true; // false once the connection object is gone
 };

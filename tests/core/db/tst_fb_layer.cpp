@@ -261,6 +261,19 @@ private slots:
         QCOMPARE(q.Fields(0).AsInteger(), 1);
     }
 
+    void aQueryMayOutliveItsConnection()
+    {
+        auto s = std::make_unique<Scratch>();
+        auto q = std::make_unique<TFbQuery>(s->db, QStringLiteral("select 1 from rdb$database"));
+        q->Open();
+        auto unprepared = std::make_unique<TFbQuery>(s->db, QStringLiteral("select 2 from rdb$database"));
+        s.reset();
+        QVERIFY(!q->Prepared());
+        QVERIFY_THROWS_EXCEPTION(DbError, q->Open());
+        q.reset();
+        unprepared.reset(); // no call into the destroyed connection (ASan/valgrind would see it)
+    }
+
     void afterConnectRunsInsideConnectAndCanFailIt()
     {
         Scratch s;

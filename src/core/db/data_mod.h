@@ -1,0 +1,133 @@
+#pragma once
+
+#include "db/fb_database.h"
+#include "db/fb_query.h"
+#include "table/mem_table.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class TAppMod;
+class ThvConfig;
+class UserInteraction;
+
+/** An entry of a selection list: the value a choice stands for and the text shown. */
+struct TzdLookUp
+{
+    QVariant value;
+    QString text;
+};
+
+/**
+ * The database module: the connection to the parts database (with every
+ * fallback when it cannot be reached), its version and installation variant,
+ * the stock query adapted to them, the image database, and the small
+ * read-only services the rest of the program uses. It talks to the user only
+ * through UserInteraction.
+ */
+class TDataMod
+{
+public:
+    /** The built-in login of the parts-management installation; settings CONNECT/DBUser and DBPassword override it. */
+    static constexpr char kDefaultDbUser[] = "SYSDBA";
+    static constexpr char kDefaultDbPassword[] = "masterkey";
+    static constexpr char kConnectSection[] = "CONNECT";
+
+    TDataMod(const TAppMod& app, UserInteraction& ui);
+    ~TDataMod();
+    TDataMod(const TDataMod&) = delete;
+    TDataMod& operator=(const TDataMod&) = delete;
+
+    /**
+     * The start-up: connects the parts database, offering the user a folder
+     * or a server when the first attempt fails, refuses a database whose
+     * version reads below 0, reads the variant and prepares the stock query.
+     * False when there is no usable connection: the program must end.
+     */
+    bool DataModuleCreate();
+    bool TerminateRequested() const { return m_terminate; }
+
+    /** Local mode: the client library lies beside the program, the database is a file opened by the embedded engine. */
+    bool LocalMode() const { return m_localMode; }
+    TFbDatabase& IbDb() { return m_ibDb; }
+    TFbDatabase& ImgDb() { return m_imgDb; }
+    ThvConfig& Config() { return *m_config; }
+    int DbVersion() const { return m_dbVersion; }
+    int AppId() const { return m_appId; }
+
+    // Connection settings of section CONNECT (read and written afresh each time).
+    QString ReadDbServer(const QString& section) const;
+    QString ReadDbFolder(const QString& section) const;
+    void WriteDbServer(const QString& section, const QString& server);
+    void WriteDbFolder(const QString& section, const QString& folder);
+    QString GetDbUserName() const;
+    QString GetDbPassword() const;
+
+    /** The server dialog's test: reconnects to the server; shows msgNoDBConnect and refuses when that fails. */
+    bool TestServerConnection(const QString& server);
+
+    // The stock query.
+    TFbQuery& qryStore() { return *m_qryStore; }
+    const QString& StockQueryText() const { return m_stockQueryText; }
+    bool StockQueryHasParam() const;
+    /** Hands a stock filter (an SQL condition without WHERE, empty for all) to the stock query. */
+    void SetStockFilter(const QString& filter);
+
+    // Services.
+    std::unique_ptr<TFbQuery> NewQuery(const QString& sql);
+    void LoadQueryIntoTable(const QString& sql, TMemTable& table);
+    void FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty);
+    int CountStock(const QString& condition);
+    /** The place-number range of a stock yard; false (and 0, 0) when no yard has the id. */
+    bool GetStockYardRange(int stockYardId, int& lowest, int& highest);
+    double GetShippingCostStep(double amount);
+    QString GetEbayArticleNumber(int stockNo);
+    bool GetKbaReferences(int stockNo, QStringList* list);
+    bool ConnectImageDb();
+    bool HasDbImages(int stockNo) const;
+    void SaveImagesFromDb(int stockNo, const QString& folder, int count);
+    QString GetDbImageFileNames(int stockNo, int maxCount = 999);
+    static void SetFieldDisplayFormats(TMemTable& table);
+
+    TMemTable& tblShippingCosts() { return m_shippingCosts; }
+    TMemTable& PartCodeRef() { return m_partCodeRef; }
+
+private:
+    void IbDbAfterConnect();
+    void ImgDbAfterConnect();
+    bool connectLocalFallback();
+    bool connectServerFallback();
+    void adaptStockQuery();
+    void readAppId();
+    bool zeroPaddedImageNames();
+    void defineTables();
+    void prepareStockQuery();
+    QString message(const char* key) const;
+
+    const TAppMod& m_app;
+    UserInteraction& m_ui;
+    std::unique_ptr<ThvConfig> m_config;
+    TFbDatabase m_ibDb;
+    TFbDatabase m_imgDb;
+    bool m_localMode = false;
+    bool m_terminate = false;
+    int m_dbVersion = 0;
+    int m_appId = 0;
+
+    std::unique_ptr<TFbQuery> m_qryStore;
+    QString m_stockQueryText;
+    QSet<int> m_imageParents; // what qryImages delivered: stock numbers with pictures
+    bool m_imagesLoaded = false;
+    std::unique_ptr<TFbQuery> m_qryKbaRef;
+    std::unique_ptr<TFbQuery> m_qryEbay;
+    std::unique_ptr<TFbQuery> m_qryImageIds;
+    std::unique_ptr<TFbQuery> m_qryImageBlobs;
+    int m_zeroPadding = -1; // entry 10054 once read per connection; -1 unknown
+
+    TMemTable m_shippingCosts;
+    TMemTable m_partCodeRef;
+};
