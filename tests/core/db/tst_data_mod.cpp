@@ -286,7 +286,7 @@ private slots:
             QVERIFY(data.TerminateRequested());
             // A failed attempt never overwrites the stored folder.
             QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")),
-                     inst.dir.filePath(QStringLiteral("nirgends")) + QLatin1Char('/'));
+                     inst.dir.filePath(QStringLiteral("nirgends")));
         }
     }
 
