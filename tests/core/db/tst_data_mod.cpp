@@ -285,8 +285,7 @@ private slots:
             QCOMPARE(ui.messages(), QStringList{expected});
             QVERIFY(data.TerminateRequested());
             // A failed attempt never overwrites the stored folder.
-            QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")),
-                     inst.dir.filePath(QStringLiteral("nirgends")));
+            QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")), inst.dir.filePath(QStringLiteral("nirgends")));
         }
     }
 
@@ -496,6 +495,8 @@ private slots:
                      ScramblePassword(qEnvironmentVariable("PORTELO_FB_PASSWORD", QStringLiteral("masterkey")),
                                       inst.app().PasswordKey()));
         const QString refused = QStringLiteral("127.0.0.1/1"); // nothing listens on port 1
+        // A stored server that cannot be reached. (An empty one would find the local server here.)
+        inst.setting(kConnect, QStringLiteral("SERVER"), refused);
 
         // Cancelled after a server that cannot be reached: nothing is stored, the program ends.
         {
@@ -505,7 +506,7 @@ private slots:
             TDataMod data(app, ui);
             QVERIFY(!data.DataModuleCreate());
             QCOMPARE(ui.messages(), QStringList{inst.msg("msgNoDBConnect")});
-            QCOMPARE(inst.read(kConnect, QStringLiteral("SERVER")), QStringLiteral("<none>"));
+            QCOMPARE(inst.read(kConnect, QStringLiteral("SERVER")), refused);
         }
         // The second try reaches the server: it is stored, and the next start needs no question.
         {
@@ -527,6 +528,19 @@ private slots:
             QVERIFY(ui.shown().isEmpty());
             inst.setting(QStringLiteral("Settings"), QStringLiteral("ImagesFromDB"), QStringLiteral("1"));
             QVERIFY(data.ConnectImageDb());
+        }
+        // A wrong password: the server refuses every try until the user cancels; nothing is stored.
+        {
+            inst.setting(kConnect,
+                         QStringLiteral("DBPassword"),
+                         ScramblePassword(QStringLiteral("falsch"), inst.app().PasswordKey()));
+            ScriptedUserInteraction ui;
+            ui.queueServers({server});
+            const TAppMod app = inst.app();
+            TDataMod data(app, ui);
+            QVERIFY(!data.DataModuleCreate());
+            QCOMPARE(ui.messages(), QStringList{inst.msg("msgNoDBConnect")});
+            QCOMPARE(inst.read(kConnect, QStringLiteral("SERVER")), server);
         }
     }
 };
