@@ -232,6 +232,21 @@ void TFbQuery::Prepare()
         releaseHandles();
         throw DbError(QStringLiteral("Die Parameter der Abfrage passen nicht zu ihrem Text"));
     }
+    fb::guarded(QString(), [&](fb::Status& status) {
+        m_inColumns.clear();
+        for (int i = 0; i < m_paramOrder.size(); ++i) {
+            const auto index = static_cast<unsigned>(i);
+            const TValueField* param = &ParamByName(m_paramOrder[i]);
+            const auto position = std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) { return p.get() == param; });
+            m_inColumns.push_back({m_inMeta->getType(&status, index) & ~1U,
+                                   m_inMeta->getLength(&status, index),
+                                   m_inMeta->getScale(&status, index),
+                                   m_inMeta->getOffset(&status, index),
+                                   m_inMeta->getNullOffset(&status, index),
+                                   static_cast<int>(position - m_params.begin())});
+        }
+        m_inBuffer = QByteArray(static_cast<qsizetype>(m_inMeta->getMessageLength(&status)), '\0');
+    });
     buildFields();
 }
 
@@ -403,21 +418,21 @@ void TFbQuery::releaseHandles()
 
 void TFbQuery::fillInput()
 {
+    // The layout of the input message was read once at Prepare; only the values change per run.
     fb::guarded(QString(), [&](fb::Status& status) {
-        m_inBuffer = QByteArray(static_cast<qsizetype>(m_inMeta->getMessageLength(&status)), '\0');
-        for (int i = 0; i < m_paramOrder.size(); ++i) {
-            const TValueField& p = ParamByName(m_paramOrder[i]);
-            const auto index = static_cast<unsigned>(i);
-            char* buffer = m_inBuffer.data();
-            char* value = buffer + m_inMeta->getOffset(&status, index);
+        char* buffer = m_inBuffer.data();
+        for (size_t i = 0; i < m_inColumns.size(); ++i) {
+            const InColumn& in = m_inColumns[i];
+            const TValueField& p = *m_params[static_cast<size_t>(in.param)];
+            char* value = buffer + in.offset;
             const qint16 isNull = p.IsNull() ? -1 : 0;
-            std::memcpy(buffer + m_inMeta->getNullOffset(&status, index), &isNull, sizeof isNull);
+            std::memcpy(buffer + in.nullOffset, &isNull, sizeof isNull);
             if (p.IsNull()) {
                 continue;
             }
-            const unsigned type = m_inMeta->getType(&status, index) & ~1U;
-            const unsigned length = m_inMeta->getLength(&status, index);
-            const int scale = m_inMeta->getScale(&status, index);
+            const unsigned type = in.type;
+            const unsigned length = in.length;
+            const int scale = in.scale;
             auto asInteger = [&]() -> qint64 {
                 const double v =
                     p.ValueKind() == TValueField::Kind::Integer ? static_cast<double>(p.Integer64()) : p.AsFloat();

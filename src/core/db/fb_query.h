@@ -123,6 +123,16 @@ private:
         int field; // index of the dataset field, -1 when removed
     };
     std::vector<OutColumn> m_columns;
+    struct InColumn
+    {
+        unsigned type;
+        unsigned length;
+        int scale;
+        unsigned offset;
+        unsigned nullOffset;
+        int param; // index into m_params
+    };
+    std::vector<InColumn> m_inColumns;
     mutable std::vector<QByteArray> m_blobCache;
     mutable std::vector<bool> m_blobLoaded;
 
