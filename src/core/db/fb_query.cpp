@@ -237,7 +237,8 @@ void TFbQuery::Prepare()
         for (int i = 0; i < m_paramOrder.size(); ++i) {
             const auto index = static_cast<unsigned>(i);
             const TValueField* param = &ParamByName(m_paramOrder[i]);
-            const auto position = std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) { return p.get() == param; });
+            const auto position =
+                std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) { return p.get() == param; });
             m_inColumns.push_back({m_inMeta->getType(&status, index) & ~1U,
                                    m_inMeta->getLength(&status, index),
                                    m_inMeta->getScale(&status, index),

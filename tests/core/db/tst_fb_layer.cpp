@@ -261,6 +261,45 @@ private slots:
         QCOMPARE(q.Fields(0).AsInteger(), 1);
     }
 
+    void aConnectionLostInTheMiddleOfAQueryGivesAnError()
+    {
+        Scratch s;
+        s.db.ExecuteImmediate(
+            QStringLiteral("execute block as declare i integer = 0; begin "
+                           "while (i < 2000) do begin insert into teile (nr) values (:i); i = i + 1; end end"));
+        s.db.Commit();
+        TFbQuery q(s.db, QStringLiteral("select nr from teile"));
+        q.Open();
+        q.Next();
+
+        // A second attachment ends the first one, as an administrator or a server shutdown would.
+        TFbDatabase admin;
+        admin.SetDatabaseName(s.db.DatabaseName());
+        admin.SetEmbedded(true);
+        admin.SetReadOnly(false);
+        admin.Connect();
+        admin.ExecuteImmediate(
+            QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
+        admin.Commit();
+
+        bool failed = false;
+        try {
+            for (int i = 0; i < 2000 && !q.Eof(); ++i) {
+                q.Next();
+            }
+        } catch (const DbError& e) {
+            failed = true;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY2(failed, "reading on a lost connection must fail");
+        s.db.Disconnect(); // releases what is left without throwing
+        QVERIFY(!s.db.Connected());
+        admin.Disconnect();
+        s.db.Connect();
+        q.Open();
+        QCOMPARE(q.Fields(0).IsNull(), false);
+    }
+
     void aQueryMayOutliveItsConnection()
     {
         auto s = std::make_unique<Scratch>();
