@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Dataset;
+class QFile;
+class TMemTable;
+
+/** A price as BMEcat writes it: two decimals, "." as separator, no grouping (1234.5 → 1234.50). */
+QString FormatPrice(double value);
+
+/**
+ * Writes one BMEcat catalogue: the XML declaration, the header with catalogue
+ * and supplier data, the transaction frame, and for every record of the
+ * dataset a call of the article writer, which appends the article's lines.
+ * The frame's tags come from the template file (BMECatSpez.ini) of the
+ * format's support folder. Output is Windows-1252 bytes, CR LF after every
+ * line, no byte-order mark; direct and buffered writing give the same bytes,
+ * and a buffered run that wrote no article leaves the file empty.
+ */
+class TBMECat
+{
+public:
+    TBMECat();
+    ~TBMECat();
+
+    std::function<void(TBMECat&)> OnArticle;
+    /** Percentage and cancel flag: setting the flag ends the run after the current record. */
+    std::function<void(TBMECat&, int, bool&)> OnProgress;
+
+    Dataset* DatasetPtr = nullptr;
+    bool DirectWrite = false;
+    bool IncludeWithoutShipping = false;
+    bool NoShippingCosts = false;
+    bool WithImages = true;
+    bool ImagesFromDatabase = false;
+    bool ImagesOnWebServer = false;
+    bool PricesAreNet = false;
+    bool ArticleWritten = false;
+    double ShippingCostsPercent = 0;
+    double PriceUpdatePercent = 0;
+    int RecordCount = 0;
+    int FormatNumber = 0;
+    QStringList PropertyFilter;
+    QString KTypeColumn = QStringLiteral("ktypnr");
+    QString DeepLink;
+    QString ImageUrl;
+    QString GroupMapTag;
+    QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    QString BmeCatVersion = QStringLiteral("1.2");
+    QString Language = QStringLiteral("deu");
+    QString CatalogId = QStringLiteral("1");
+    QString CatalogVersion = QStringLiteral("1.0");
+    QString CatalogName;
+    QString Currency = QStringLiteral("EUR");
+    QString SupplierId;
+    QString SupplierName;
+    QString AddressName;
+    QString Street;
+    QString Zip;
+    QString City;
+    QString Country = QStringLiteral("D");
+    TMemTable* KTypeTable = nullptr;
+
+    int TransactionType() const { return m_transactionType; }
+    void SetTransactionType(int type);
+    const QString& BeginKey() const { return m_beginKey; }
+    const QString& EndKey() const { return m_endKey; }
+    const QString& ArticleKey() const { return m_articleKey; }
+
+    /** Header values from the format's section and [Settings] of the settings file. */
+    void ReadSettings(const QString& settingsFile, const QString& section);
+
+    /** The text of a template key, or "<Error>" when the key is missing (or only on the first line). */
+    QString TemplateText(const QString& key) const;
+    /** The template of a key with one value put in (escaped or CDATA-safe as the template needs). */
+    QString TemplateFormat(const QString& key, const QString& value) const;
+    void LoadTemplates(const QString& templateFile);
+
+    void WriteLine(const QString& text);
+    void WriteTemplate(const QString& key);
+    void WriteFormatted(const QString& key, const QString& value);
+
+    /**
+     * Writes the document; true when the run was not cancelled and at least
+     * one article was written. Cannot-open errors throw AppError (a missing
+     * template leaves the created output file empty).
+     */
+    bool Execute(const QString& outputFile, const QString& templateFile);
+
+    /** The type numbers of the vehicle-type table for one KBA number, in table order. */
+    bool FindKTypes(const QString& kbaNumber, QStringList* list);
+    /** The type numbers of several KBA numbers, each once, in first-seen order. */
+    bool CollectKTypes(const QStringList* kbaNumbers, QStringList* list);
+
+private:
+    void flush();
+
+    int m_transactionType = 0;
+    QString m_beginKey = QStringLiteral("btNewCatalog");
+    QString m_endKey = QStringLiteral("etNewCatalog");
+    QString m_articleKey = QStringLiteral("btArticleNew");
+    QList<QPair<QString, QString>> m_templates; // key (folded) → text, file order; the first line never counts
+    QList<QByteArray> m_lines;                  // buffered output
+    std::unique_ptr<QFile> m_stream;
+    QByteArray m_pending; // direct writing: bytes not yet handed to the file
+};
