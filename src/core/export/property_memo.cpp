@@ -1,0 +1,69 @@
+#include "export/property_memo.h"
+
+#include "app/string_utils.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr QChar kEntrySep = u'#';
+constexpr QChar kFieldSep = u'|';
+
+bool isTrimmed(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// The token rules: the empty text has no tokens, otherwise k separators give
+// k + 1 tokens (QString::split alone would give one empty token for "").
+QStringList tokens(const QString& text, QChar sep)
+{
+    return text.isEmpty() ? QStringList() : text.split(sep);
+}
+
+QString field(const QStringList& fields, int index)
+{
+    return index < fields.size() ? trimText(fields.at(index)) : QString();
+}
+
+} // namespace
+
+QString trimText(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && isTrimmed(text.at(end - 1))) {
+        --end;
+    }
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+QList<PartProperty> ParsePartProperties(const QString& memo)
+{
+    QList<PartProperty> entries;
+    for (const QString& entry : tokens(memo, kEntrySep)) {
+        const QStringList fields = tokens(entry, kFieldSep);
+        entries.append(PartProperty{field(fields, 0), field(fields, 1), field(fields, 2)});
+    }
+    return entries;
+}
+
+QList<CarProperty> ParseCarProperties(const QString& memo)
+{
+    QList<CarProperty> entries;
+    for (const QString& entry : tokens(memo, kEntrySep)) {
+        const QStringList fields = tokens(entry, kFieldSep);
+        entries.append(CarProperty{field(fields, 0), field(fields, 1)});
+    }
+    return entries;
+}
+
+int PropertyId(const PartProperty& property)
+{
+    // idText was cut at "|", so it is one token: the token conversion gives
+    // -1 for empty and the same conversion error as everywhere else.
+    return GetTokenInt(property.idText, kFieldSep, 0);
+}
