@@ -262,8 +262,11 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
             zip_source_free(source);
             throwPackError(target, QStringLiteral("%1: %2").arg(path, libzipText(zip_strerror(archive.get()))));
         }
-        const zip_int32_t method = IsStoredUncompressed(entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0) {
+        // zlib's usual level 6: nearly the size of level 9 at a good deal less time for large export files.
+        const bool store = IsStoredUncompressed(entryName);
+        if (zip_set_file_compression(
+                archive.get(), static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 6)
+            != 0) {
             throwPackError(target, libzipText(zip_strerror(archive.get())));
         }
     }
