@@ -1,0 +1,316 @@
+#include "export/image_packer.h"
+
+#include "app/app_error.h"
+#include "app/image_files.h"
+#include "app/paths.h"
+#include "db/data_mod.h"
+#include "table/dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <zip.h>
+
+QString TDataModImageSource::GetDbImageFileNames(int stockNo, int maxCount)
+{
+    return m_dataMod.GetDbImageFileNames(stockNo, maxCount);
+}
+
+void TDataModImageSource::SaveImagesFromDb(int stockNo, const QString& folder, int count)
+{
+    m_dataMod.SaveImagesFromDb(stockNo, folder, count);
+}
+
+namespace {
+
+const QString kCollectingText = QStringLiteral("Bilder werden hinzugefügt...");
+const QString kPackingText = QStringLiteral("Dateien werden gepackt...");
+
+/**
+ * Looks picture names up in one folder the way Windows would: the exact
+ * spelling first, otherwise without regard to case. The folder is listed at
+ * most once, on the first name that is not there as spelled, so a large
+ * image folder with a few missing pictures is not listed per record.
+ */
+class FolderLookup
+{
+public:
+    explicit FolderLookup(QString folder)
+        : m_folder(withSeparator(std::move(folder)))
+    {
+    }
+
+    /** The full path of the existing file of that name, or empty. */
+    QString find(const QString& name)
+    {
+        const QString exact = m_folder + name;
+        if (QFileInfo(exact).isFile()) {
+            return exact;
+        }
+        if (!m_listed) {
+            m_listed = true;
+            const QStringList entries = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString& entry : entries) {
+                m_byFoldedName.insert(entry.toCaseFolded(), entry);
+            }
+        }
+        const auto it = m_byFoldedName.constFind(name.toCaseFolded());
+        if (it == m_byFoldedName.constEnd()) {
+            return {};
+        }
+        const QString path = m_folder + it.value();
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+
+private:
+    QString m_folder;
+    bool m_listed = false;
+    QHash<QString, QString> m_byFoldedName;
+};
+
+/** Owns an open archive until it is written; discarding leaves the file system untouched. */
+class ZipArchive
+{
+public:
+    ZipArchive() = default;
+    ~ZipArchive()
+    {
+        if (m_zip) {
+            zip_discard(m_zip);
+        }
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    zip_t* get() const { return m_zip; }
+    void reset(zip_t* zip) { m_zip = zip; }
+    zip_t* release() { return std::exchange(m_zip, nullptr); }
+
+private:
+    zip_t* m_zip = nullptr;
+};
+
+[[noreturn]] void throwPackError(const QString& zipFile, const QString& reason)
+{
+    throw AppError(QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %2").arg(zipFile, reason));
+}
+
+QString libzipText(const char* text)
+{
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace
+
+TImagePacker::TImagePacker(Dataset& dataset)
+    : m_dataset(dataset)
+{
+}
+
+QString TImagePacker::ZipFileName(const QString& exportFile)
+{
+    // Only the file name part has an extension; a dot in a folder name does not count.
+    const qsizetype nameStart =
+        std::max(exportFile.lastIndexOf(QLatin1Char('/')), exportFile.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const qsizetype dot = exportFile.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot >= nameStart ? exportFile.left(dot) : exportFile;
+    return stem + QStringLiteral(".ZIP");
+}
+
+bool TImagePacker::IsStoredUncompressed(const QString& fileName)
+{
+    static const QSet<QString> kStored = {
+        QStringLiteral("jpg"),
+        QStringLiteral("jpeg"),
+        QStringLiteral("gif"),
+        QStringLiteral("png"),
+        QStringLiteral("zip"),
+        QStringLiteral("gz"),
+        QStringLiteral("tgz"),
+        QStringLiteral("rar"),
+        QStringLiteral("cab"),
+        QStringLiteral("jar"),
+        QStringLiteral("7z"),
+        QStringLiteral("mp3"),
+        QStringLiteral("avi"),
+        QStringLiteral("wmv"),
+        QStringLiteral("wma"),
+    };
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && kStored.contains(fileName.mid(dot + 1).toLower());
+}
+
+void TImagePacker::info(const QString& text)
+{
+    if (m_onInfo) {
+        m_onInfo(text);
+    }
+}
+
+void TImagePacker::progress(int percentage)
+{
+    if (m_onProgress) {
+        // Packing runs to its end once started; a cancel request is not honoured.
+        bool cancel = false;
+        m_onProgress(percentage, cancel);
+    }
+}
+
+QStringList TImagePacker::collectImages(const QString& exportFile, const QString& zipFile)
+{
+    QStringList paths;
+    // Entries are named by their bare file name, so two files of the same name
+    // (in different case, or the export file named like a picture) would
+    // collide; the first one wins.
+    QSet<QString> entryNames{QFileInfo(exportFile).fileName().toCaseFolded()};
+    const QString zipName = QFileInfo(zipFile).absoluteFilePath();
+
+    m_dataset.First();
+    if (m_imagesOnWebServer) {
+        return paths;
+    }
+    info(kCollectingText);
+    // An empty image folder would mean the program's working folder: nothing is looked up there.
+    const QString folder = resolvePathCaseInsensitive(normalizeSeparators(m_imageFolder));
+    FolderLookup lookup(folder);
+    Field* stockNoField = m_imagesFromDatabase ? &m_dataset.FieldByName(QStringLiteral("LAGER_NR")) : nullptr;
+    Field* imageField = m_imagesFromDatabase ? nullptr : &m_dataset.FieldByName(QStringLiteral("ImageFileName"));
+    if (m_imagesFromDatabase && !m_imageSource) {
+        throw AppError(QStringLiteral("Die Bilddatenbank ist nicht verbunden."));
+    }
+
+    qint64 n = 0;
+    while (!m_dataset.Eof()) {
+        QString nameList;
+        if (!folder.isEmpty()) {
+            if (m_imagesFromDatabase) {
+                const int stockNo = stockNoField->AsInteger();
+                m_imageSource->SaveImagesFromDb(stockNo, folder, m_maxImages);
+                nameList = m_imageSource->GetDbImageFileNames(stockNo, m_maxImages);
+            } else if (!imageField->IsNull()) {
+                nameList = imageField->AsString();
+            }
+        }
+        if (!nameList.isEmpty()) {
+            const QStringList names = nameList.split(QLatin1Char(';'));
+            for (qsizetype i = 0; i < names.size() && i < m_maxImages; ++i) {
+                // Names come from editable cells: a folder part or ".." could
+                // reach files outside the image folder.
+                if (!IsBareFileName(names[i])) {
+                    continue;
+                }
+                const QString path = lookup.find(names[i]);
+                if (path.isEmpty() || QFileInfo(path).absoluteFilePath() == zipName) {
+                    continue;
+                }
+                const QString key = QFileInfo(path).fileName().toCaseFolded();
+                if (!entryNames.contains(key)) {
+                    entryNames.insert(key);
+                    paths.append(path);
+                }
+            }
+        }
+        m_dataset.Next();
+        ++n;
+        progress(m_recordCount > 0 ? static_cast<int>(std::min<qint64>(100, 100 * n / m_recordCount)) : 0);
+    }
+    return paths;
+}
+
+bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
+{
+    const QString target = ZipFileName(exportFile);
+    const QStringList images = collectImages(exportFile, target);
+
+    info(kPackingText);
+    progress(0);
+    if (!QFileInfo(exportFile).isFile()) {
+        throwPackError(target, QStringLiteral("Die Datei %1 ist nicht vorhanden.").arg(exportFile));
+    }
+
+    // ZIP_TRUNCATE starts a new archive instead of updating an older one.
+    // libzip writes into a temporary file beside the target and renames it
+    // over the older archive only when everything was written, so a failure
+    // keeps the older archive and leaves no partial file.
+    int errorCode = 0;
+    ZipArchive archive;
+    archive.reset(zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
+    if (!archive.get()) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        const QString reason = libzipText(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throwPackError(target, reason);
+    }
+
+    QStringList files{exportFile};
+    files += images;
+    for (const QString& path : files) {
+        zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, -1);
+        if (!source) {
+            throwPackError(target, QStringLiteral("%1: %2").arg(path, libzipText(zip_strerror(archive.get()))));
+        }
+        const QString entryName = QFileInfo(path).fileName();
+        const zip_int64_t index = zip_file_add(archive.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throwPackError(target, QStringLiteral("%1: %2").arg(path, libzipText(zip_strerror(archive.get()))));
+        }
+        // zlib's usual level 6: nearly the size of level 9 at a good deal less time for large export files.
+        const bool store = IsStoredUncompressed(entryName);
+        if (zip_set_file_compression(
+                archive.get(), static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 6)
+            != 0) {
+            throwPackError(target, libzipText(zip_strerror(archive.get())));
+        }
+    }
+
+    // The callbacks run inside libzip's C code, which an exception must not
+    // cross: one raised by the progress handler is kept, cancels the writing
+    // and is raised again afterwards.
+    struct CloseState
+    {
+        TImagePacker* packer;
+        std::exception_ptr error;
+    } state{this, nullptr};
+    zip_register_progress_callback_with_state(
+        archive.get(),
+        0.01,
+        [](zip_t*, double done, void* data) {
+            auto* closing = static_cast<CloseState*>(data);
+            if (closing->error) {
+                return;
+            }
+            try {
+                closing->packer->progress(static_cast<int>(done * 100.0));
+            } catch (...) {
+                closing->error = std::current_exception();
+            }
+        },
+        nullptr,
+        &state);
+    zip_register_cancel_callback_with_state(
+        archive.get(),
+        [](zip_t*, void* data) { return static_cast<CloseState*>(data)->error ? 1 : 0; },
+        nullptr,
+        &state);
+    // The files are read and the archive is written only here.
+    const int closed = zip_close(archive.get());
+    if (closed == 0) {
+        archive.release(); // zip_close freed it
+    }
+    if (state.error) {
+        std::rethrow_exception(state.error);
+    }
+    if (closed != 0) {
+        throwPackError(target, libzipText(zip_strerror(archive.get())));
+    }
+    zipFile = target;
+    return true;
+}
