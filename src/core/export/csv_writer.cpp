@@ -8,6 +8,7 @@
 #include "app/win1252.h"
 #include "export/article_writers.h"
 #include "export/export_functions.h"
+#include "export/html_description.h"
 #include "table/dataset.h"
 #include "table/display_format.h"
 
@@ -381,4 +382,17 @@ void WriteCsvRow(TthCSV& writer, TArticleSources& sources)
     writer.SetValue(plain(csvAmount(m.shipping)), QStringLiteral("Versandkosten"));
     setImages(writer, sources, d);
     writer.WriteRow();
+}
+
+TCsvHtml TCsvHtml::Standard()
+{
+    TCsvHtml html;
+    html.partPropertyTable = [](const Dataset& d, const QStringList& filter) { return PartPropertyTable(d, filter); };
+    // The vehicle table takes no property filter (it lists the vehicle's properties whole).
+    html.carDataTable = [](const Dataset& d, const QString& heading) {
+        return CarDataTable(d, heading, QStringList());
+    };
+    html.titlePrefix = [](const QString& column) { return TitlePrefix(column); };
+    html.titleSuffix = [](const QString& column) { return TitleSuffix(column); };
+    return html;
 }

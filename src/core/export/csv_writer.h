@@ -23,6 +23,9 @@ struct TCsvHtml
     std::function<QString(const Dataset&, const QString& heading)> carDataTable;
     std::function<QString(const QString& column)> titlePrefix;
     std::function<QString(const QString& column)> titleSuffix;
+
+    /** The standard descriptions: the part-property and vehicle tables and the title words of the HTML functions. */
+    static TCsvHtml Standard();
 };
 
 /**

@@ -171,6 +171,7 @@ private slots:
     void unknownRecordCount();
     void settings();
     void failures();
+    void standardDescriptionsComeFromTheHtmlFunctions();
     void installedFieldDefinitions_data();
     void installedFieldDefinitions();
 };
@@ -492,6 +493,19 @@ void TestCsvWriter::failures()
     // An output file that cannot be created.
     auto blocked = run.writer("artikelnr\r\n");
     QVERIFY_THROWS_EXCEPTION(AppError, blocked->Execute(run.dir.filePath(QStringLiteral("no/such/folder/out.csv"))));
+}
+
+void TestCsvWriter::standardDescriptionsComeFromTheHtmlFunctions()
+{
+    Run run;
+    run.edit("PART_PROPERTIES", QStringLiteral("40|Hersteller|Hella & Co#12|Farbe|rot"));
+    auto w = run.writer(QByteArrayLiteral("artikelnr\r\nbeschreibung\r\n"));
+    w->Html = TCsvHtml::Standard();
+    w->PropertyFilter = {QStringLiteral("40")};
+    const QString text = decodeWin1252(run.execute(*w));
+    QVERIFY2(text.contains(QStringLiteral("Hella &amp; Co")), qPrintable(text)); // the property, HTML-encoded
+    QVERIFY(!text.contains(QStringLiteral("rot")));                              // not in the filter
+    QVERIFY(text.contains(QStringLiteral("VW")));                                // the vehicle table
 }
 
 void TestCsvWriter::installedFieldDefinitions_data()
