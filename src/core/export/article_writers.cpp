@@ -1,5 +1,6 @@
 #include "export/article_writers.h"
 
+#include "app/image_files.h"
 #include "db/data_mod.h"
 #include "export/bmecat_features.h"
 #include "export/bmecat_writer.h"
@@ -68,21 +69,9 @@ void writeImages(TBMECat& writer, TArticleSources& sources)
     if (!writer.WithImages) {
         return;
     }
-    const Dataset& d = record(writer);
-    QString names;
-    if (writer.ImagesFromDatabase) {
-        if (sources.dbImageNames) {
-            names = sources.dbImageNames(d.FieldByName(QStringLiteral("LAGER_NR")).AsInteger(), kMaxImages);
-        }
-    } else {
-        names = text(d, "ImageFileName");
-    }
-    if (names.isEmpty()) {
-        return;
-    }
-    const QStringList list = names.split(QLatin1Char(';'));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString source = writer.ImagesOnWebServer ? writer.ImageUrl + list[i] : list[i];
+    const QStringList names = RecordImageNames(record(writer), writer.ImagesFromDatabase, sources);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString source = writer.ImagesOnWebServer ? writer.ImageUrl + names[i] : names[i];
         writer.WriteLine(QStringLiteral("<MIME_INFO>"));
         writer.WriteLine(QStringLiteral("<MIME>"));
         writer.WriteLine(QStringLiteral("<MIME_TYPE>image/jpeg</MIME_TYPE>"));
@@ -141,6 +130,28 @@ void writeGroupMap(TBMECat& writer, const QString& group)
 }
 
 } // namespace
+
+QStringList RecordImageNames(const Dataset& record, bool imagesFromDatabase, TArticleSources& sources)
+{
+    QString names;
+    if (imagesFromDatabase) {
+        if (sources.dbImageNames) {
+            names = sources.dbImageNames(record.FieldByName(QStringLiteral("LAGER_NR")).AsInteger(), kMaxImages);
+        }
+    } else {
+        names = record.FieldByName(QStringLiteral("ImageFileName")).AsString();
+    }
+    QStringList out;
+    if (names.isEmpty()) {
+        return out;
+    }
+    for (const QString& name : names.split(QLatin1Char(';'))) {
+        if (IsBareFileName(name)) {
+            out.append(name);
+        }
+    }
+    return out;
+}
 
 TArticleSources TArticleSources::FromDataMod(TDataMod& data, const QString& settingsFile)
 {

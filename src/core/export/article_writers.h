@@ -31,6 +31,14 @@ struct TArticleSources
     static TArticleSources FromDataMod(TDataMod& data, const QString& settingsFile);
 };
 
+/**
+ * The picture names of the current record: the image database's names of its
+ * stock number (at most 999) or its ImageFileName, split at ";". Names come
+ * from editable cells and files, so only bare file names are kept; one with a
+ * folder part or ".." is left out and never referenced.
+ */
+QStringList RecordImageNames(const class Dataset& record, bool imagesFromDatabase, TArticleSources& sources);
+
 // The article writers of the three BMEcat portal formats: called once per
 // record as the writer's OnArticle, each decides whether the record becomes
 // an article and appends its lines. None moves the dataset's cursor.

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr qsizetype kWriteChunk = 1 << 16;
 const QString kErrorText = QStringLiteral("<Error>");
 
 } // namespace
@@ -118,27 +117,7 @@ QString TBMECat::TemplateFormat(const QString& key, const QString& value) const
 
 void TBMECat::WriteLine(const QString& text)
 {
-    QByteArray line = encodeWin1252(text);
-    line += "\r\n";
-    if (DirectWrite && m_stream) {
-        m_pending += line;
-        if (m_pending.size() >= kWriteChunk) {
-            flush();
-        }
-    } else {
-        m_lines.append(line);
-    }
-}
-
-void TBMECat::flush()
-{
-    if (!m_stream || m_pending.isEmpty()) {
-        return;
-    }
-    if (m_stream->write(m_pending) != m_pending.size()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_stream->fileName()));
-    }
-    m_pending.clear();
+    m_output.WriteLine(text);
 }
 
 void TBMECat::WriteTemplate(const QString& key)
@@ -153,14 +132,7 @@ void TBMECat::WriteFormatted(const QString& key, const QString& value)
 
 bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
 {
-    m_stream = std::make_unique<QFile>(outputFile);
-    if (!m_stream->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString error = m_stream->errorString();
-        m_stream.reset();
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(outputFile, error));
-    }
-    m_lines.clear();
-    m_pending.clear();
+    m_output.Open(outputFile, DirectWrite);
     bool cancel = false;
     bool result = false;
     try {
@@ -211,29 +183,11 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
         WriteTemplate(m_endKey);
         WriteTemplate(QStringLiteral("etBMECat"));
         result = !cancel && ArticleWritten;
-        flush();
     } catch (...) {
-        m_stream.reset();
-        m_lines.clear();
-        m_pending.clear();
+        m_output.Abort();
         throw;
     }
-    if (result && !DirectWrite) {
-        for (const QByteArray& line : m_lines) {
-            m_pending += line;
-            if (m_pending.size() >= kWriteChunk) {
-                flush();
-            }
-        }
-        flush();
-    }
-    m_lines.clear();
-    const bool closed = m_stream->flush();
-    m_stream->close();
-    m_stream.reset();
-    if (!closed) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(outputFile));
-    }
+    m_output.Finish(result);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/line_output.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <memory>
 
 class Dataset;
-class QFile;
 class TMemTable;
 
 /** A price as BMEcat writes it: two decimals, "." as separator, no grouping (1234.5 → 1234.50). */
@@ -100,14 +101,10 @@ public:
     bool CollectKTypes(const QStringList* kbaNumbers, QStringList* list);
 
 private:
-    void flush();
-
     int m_transactionType = 0;
     QString m_beginKey = QStringLiteral("btNewCatalog");
     QString m_endKey = QStringLiteral("etNewCatalog");
     QString m_articleKey = QStringLiteral("btArticleNew");
     QList<QPair<QString, QString>> m_templates; // key (folded) → text, file order; the first line never counts
-    QList<QByteArray> m_lines;                  // buffered output
-    std::unique_ptr<QFile> m_stream;
-    QByteArray m_pending; // direct writing: bytes not yet handed to the file
+    TLineOutput m_output;
 };

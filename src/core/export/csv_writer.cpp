@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr qsizetype kWriteChunk = 1 << 16;
 constexpr int kMaxImages = 999;
 
 QString quoted(const QString& value)
@@ -162,28 +161,9 @@ QString usedCondition(const Dataset& d)
 
 void setImages(TthCSV& writer, TArticleSources& sources, const Dataset& d)
 {
-    QString names;
-    if (writer.ImagesFromDatabase) {
-        if (sources.dbImageNames) {
-            names = sources.dbImageNames(d.FieldByName(QStringLiteral("LAGER_NR")).AsInteger(), kMaxImages);
-        }
-    } else {
-        names = text(d, "ImageFileName");
-    }
-    if (names.isEmpty()) {
-        return;
-    }
-    int column = 0;
-    for (const QString& name : names.split(QLatin1Char(';'))) {
-        if (column >= writer.ImageCount) {
-            break;
-        }
-        // Names come from editable cells: one with a folder part would point the portal elsewhere.
-        if (!IsBareFileName(name)) {
-            continue;
-        }
-        ++column;
-        writer.SetValue(quoted(writer.ImageUrl + name), QStringLiteral("BILD_%1").arg(column));
+    const QStringList names = RecordImageNames(d, writer.ImagesFromDatabase, sources);
+    for (qsizetype i = 0; i < names.size() && i < writer.ImageCount; ++i) {
+        writer.SetValue(quoted(writer.ImageUrl + names[i]), QStringLiteral("BILD_%1").arg(i + 1));
     }
 }
 
@@ -260,39 +240,12 @@ void TthCSV::WriteRow()
 
 void TthCSV::writeLine(const QString& text)
 {
-    QByteArray line = encodeWin1252(text);
-    line += "\r\n";
-    if (DirectWrite && m_stream) {
-        m_pending += line;
-        if (m_pending.size() >= kWriteChunk) {
-            flush();
-        }
-    } else {
-        m_lines.append(line);
-    }
-}
-
-void TthCSV::flush()
-{
-    if (!m_stream || m_pending.isEmpty()) {
-        return;
-    }
-    if (m_stream->write(m_pending) != m_pending.size()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_stream->fileName()));
-    }
-    m_pending.clear();
+    m_output.WriteLine(text);
 }
 
 bool TthCSV::Execute(const QString& outputFile)
 {
-    m_stream = std::make_unique<QFile>(outputFile);
-    if (!m_stream->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString error = m_stream->errorString();
-        m_stream.reset();
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(outputFile, error));
-    }
-    m_lines.clear();
-    m_pending.clear();
+    m_output.Open(outputFile, DirectWrite);
     bool cancel = false;
     bool result = false;
     try {
@@ -318,29 +271,11 @@ bool TthCSV::Execute(const QString& outputFile)
             }
         }
         result = !cancel && ArticleWritten;
-        flush();
-        if (result && !DirectWrite) {
-            for (const QByteArray& line : m_lines) {
-                m_pending += line;
-                if (m_pending.size() >= kWriteChunk) {
-                    flush();
-                }
-            }
-            flush();
-        }
     } catch (...) {
-        m_stream.reset();
-        m_lines.clear();
-        m_pending.clear();
+        m_output.Abort();
         throw;
     }
-    m_lines.clear();
-    const bool closed = m_stream->flush();
-    m_stream->close();
-    m_stream.reset();
-    if (!closed) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(outputFile));
-    }
+    m_output.Finish(result);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/line_output.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -98,11 +100,8 @@ public:
 
 private:
     void writeLine(const QString& text);
-    void flush();
 
-    QList<QByteArray> m_lines; // buffered output
-    std::unique_ptr<QFile> m_stream;
-    QByteArray m_pending; // direct writing: bytes not yet handed to the file
+    TLineOutput m_output;
 };
 
 /**

@@ -271,11 +271,12 @@ private slots:
     void imagesFromTheWebServer()
     {
         Run run;
-        run.edit("ImageFileName", QStringLiteral("a_001.jpg;a_002.jpg;a_003.jpg"));
+        run.edit("ImageFileName", QStringLiteral("a_001.jpg;../geheim.jpg;a_002.jpg;C:/x/y.jpg;a_003.jpg"));
         run.writer.ImagesOnWebServer = true;
         run.writer.ImageUrl = QStringLiteral("https://bilder.example/teile/");
         const QString xml = run.execute(WriteAutoteilePlusArticle);
-        QCOMPARE(xml.count(QStringLiteral("<MIME_INFO>")), 3);
+        QCOMPARE(xml.count(QStringLiteral("<MIME_INFO>")), 3); // names with a folder part are never referenced
+        QVERIFY(!xml.contains(QStringLiteral("geheim")));
         for (int i = 1; i <= 3; ++i) {
             QVERIFY(xml.contains(QStringLiteral("<MIME_SOURCE><![CDATA[https://bilder.example/teile/a_00%1.jpg]]></"
                                                 "MIME_SOURCE>\r\n<MIME_ORDER>%1</MIME_ORDER>")
