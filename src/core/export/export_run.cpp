@@ -1,0 +1,353 @@
+#include "export/export_run.h"
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/format.h"
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "app/user_interaction.h"
+#include "db/data_mod.h"
+#include "export/bmecat_writer.h"
+#include "export/csv_writer.h"
+#include "export/image_packer.h"
+#include "options/format_registry.h"
+#include "table/display_format.h"
+#include "table/table_text_file.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Settings");
+
+// The label text of the file-creation panel while a run starts.
+const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
+
+/** A decimal setting in the system's notation ("2,5" with a German locale); "." is accepted too. */
+double readDecimal(const TIniFile& ini, const QString& section, const QString& key, double defaultValue)
+{
+    QString text = ini.ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty()) {
+        return defaultValue;
+    }
+    text.replace(SystemDecimalSeparator(), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : defaultValue;
+}
+
+/** The same file name with another extension: the binary snapshots sit beside their text tables. */
+QString withExtension(const QString& file, const QString& extension)
+{
+    const QFileInfo info(file);
+    const QString folder = file.left(file.size() - info.fileName().size());
+    return folder + info.completeBaseName() + extension;
+}
+
+} // namespace
+
+TExportRun::TExportRun(const TAppMod& app, TDataMod& dataMod, UserInteraction& ui)
+    : m_app(app)
+    , m_dataMod(dataMod)
+    , m_ui(ui)
+{
+    m_typRef.AddField(QStringLiteral("KTypNr"), FieldType::Integer);
+    m_typRef.AddField(QStringLiteral("KBANr"), FieldType::String, 7);
+    m_typRef.SetSortField(QStringLiteral("KBANr"));
+}
+
+void TExportRun::Init(Dataset* dataset,
+                      int recordCount,
+                      const QString& imageFolder,
+                      bool pricesAreNet,
+                      bool imagesFromDatabase,
+                      bool directWrite)
+{
+    MaxImages = TImagePacker::kDefaultMaxImages;
+    WithImages = true;
+    PropertyFilter.clear();
+    DatasetPtr = dataset;
+    RecordCount = recordCount;
+    ImageFolder = imageFolder;
+    PricesAreNet = pricesAreNet;
+    ImagesFromDatabase = imagesFromDatabase;
+    DirectWrite = directWrite;
+}
+
+void TExportRun::ReadSettings(const QString& section)
+{
+    const QString& settingsFile = m_app.SettingsFile();
+    const TIniFile ini(settingsFile);
+    DeepLink = ini.ReadString(kSettingsSection, QStringLiteral("DeepLink"), QString());
+    PackAsZip = readFormatKey(settingsFile, section, FormatKeys::Zip);
+    ImageUrl = readFormatKey(settingsFile, section, FormatKeys::ImageUrl);
+    if (!ImageUrl.endsWith(QLatin1Char('/'))) {
+        ImageUrl += QLatin1Char('/');
+    }
+    ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
+    KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
+    PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
+    IncludeWithoutShipping = !ini.ReadBool(section, QStringLiteral("OnlyPartsWithShippingCosts"), true);
+    NoShippingCosts = ini.ReadBool(section, QStringLiteral("NoShippingCosts"), false);
+    PriceUpdatePercent = readDecimal(ini, section, QStringLiteral("PriceUpdatePercent"), 0);
+    ShippingCostsPercent = readDecimal(ini, section, QStringLiteral("ShippingCostsPercent"), 0);
+    FreeShipping = ini.ReadBool(section, QStringLiteral("FreeShipping"), false);
+    AddShippingCostToPrice = ini.ReadBool(section, QStringLiteral("AddShippingCostToPrice"), true);
+
+    SupportFolder = FormatSupportFolder(m_app.SysFolder(), section);
+    TemplateFile = findSupportFile(SupportFolder, QStringLiteral("BMECatSpez.ini"));
+    MappingFile = findSupportFile(SupportFolder, QStringLiteral("PARTREF.TXT"));
+}
+
+void TExportRun::SetStatus(int status)
+{
+    m_status = status;
+    if (OnStatus) {
+        OnStatus(status, m_resultFile);
+    }
+}
+
+void TExportRun::WriterProgress(int percentage, bool& cancel)
+{
+    if (m_status != ExportRunning) {
+        cancel = true;
+    }
+    if (OnProgress) {
+        bool cancelRequested = false;
+        OnProgress(std::clamp(percentage, 0, 100), cancelRequested);
+        if (cancelRequested && m_status == ExportRunning) {
+            SetStatus(ExportCancelled);
+        }
+    }
+    // A Cancel click handled while the owner let events through shows here.
+    if (m_status != ExportRunning) {
+        cancel = true;
+    }
+}
+
+bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
+{
+    if (DatasetPtr == nullptr) {
+        return false;
+    }
+    TDataModImageSource imageSource(m_dataMod);
+    TImagePacker packer(*DatasetPtr);
+    packer.SetRecordCount(RecordCount);
+    packer.SetMaxImages(MaxImages);
+    packer.SetImagesFromDatabase(ImagesFromDatabase);
+    packer.SetImageSource(&imageSource);
+    packer.SetImagesOnWebServer(ImagesOnWebServer);
+    packer.SetImageFolder(ImageFolder);
+    packer.SetOnInfo([this](const QString& text) { info(text); });
+    packer.SetOnProgress([this](int percentage, bool&) {
+        // Packing cannot be cancelled: the owner only sees the percentage.
+        if (OnProgress) {
+            bool ignored = false;
+            OnProgress(std::clamp(percentage, 0, 100), ignored);
+        }
+    });
+    return packer.PackFiles(exportFile, zipFile);
+}
+
+void TExportRun::RunExport(const QString& section, const QString& outputFile, bool silent, int transactionType)
+{
+    info(kCreatingFile);
+    m_resultFile.clear();
+    ReadSettings(section);
+    if (DatasetPtr != nullptr) {
+        DatasetPtr->First();
+    }
+    loadMapping();
+    m_sources = TArticleSources::FromDataMod(m_dataMod, m_app.SettingsFile());
+
+    const int formatNumber = m_app.GetFormatNumber(section);
+    switch (formatNumber) {
+    case FormatAutoScout:
+    case FormatMotoso:
+    case FormatZedor:
+    case FormatAutoteilePlus:
+        runBmeCat(formatNumber, section, outputFile, silent, transactionType);
+        break;
+    case FormatTeilehaber:
+    case FormatATM:
+        runCsv(formatNumber, section, outputFile, silent);
+        break;
+    default:
+        break; // no writer for this format
+    }
+}
+
+void TExportRun::loadMapping()
+{
+    TMemTable& mapping = m_dataMod.PartCodeRef();
+    mapping.Close();
+    mapping.Open();
+    if (fileExists(MappingFile)) {
+        LoadTableFromTextFile(mapping, MappingFile);
+        mapping.SaveToBinaryFile(withExtension(MappingFile, QStringLiteral(".HV")));
+    }
+}
+
+void TExportRun::runBmeCat(
+    int formatNumber, const QString& section, const QString& outputFile, bool silent, int transactionType)
+{
+    auto writer = std::make_unique<TBMECat>();
+    writer->SetTransactionType(transactionType);
+    SetStatus(ExportRunning);
+
+    writer->DatasetPtr = DatasetPtr;
+    writer->WithImages = WithImages;
+    writer->DirectWrite = DirectWrite;
+    writer->ImagesFromDatabase = ImagesFromDatabase;
+    writer->ImagesOnWebServer = ImagesOnWebServer;
+    writer->PricesAreNet = PricesAreNet;
+    writer->IncludeWithoutShipping = IncludeWithoutShipping;
+    writer->ShippingCostsPercent = ShippingCostsPercent;
+    writer->NoShippingCosts = NoShippingCosts;
+    writer->PriceUpdatePercent = PriceUpdatePercent;
+    writer->FormatNumber = formatNumber;
+    writer->ImageUrl = ImageUrl;
+    writer->DeepLink = DeepLink;
+    writer->RecordCount = RecordCount;
+    writer->PropertyFilter = PropertyFilter;
+    writer->KTypeTable = &m_typRef;
+    writer->KTypeColumn = QStringLiteral("ktypnr");
+    writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+    void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
+    switch (formatNumber) {
+    case FormatMotoso:
+        articleWriter = WriteMotosoArticle;
+        break;
+    case FormatZedor:
+        articleWriter = WriteZedorArticle;
+        break;
+    case FormatAutoteilePlus:
+        articleWriter = WriteAutoteilePlusArticle;
+        break;
+    default:
+        break;
+    }
+    if (articleWriter != nullptr) {
+        writer->OnArticle = [this, articleWriter](TBMECat& w) { articleWriter(w, m_sources); };
+    }
+
+    bool executed = false;
+    try {
+        writer->ReadSettings(m_app.SettingsFile(), section);
+        if (formatNumber == FormatZedor) {
+            const QString typeFile = findSupportFile(SupportFolder, QStringLiteral("ktypnr.dat"));
+            if (!fileExists(typeFile)) {
+                m_ui.ShowInfoMessage(FormatText(message("msgFileNotFound"), typeFile));
+                // The run ends without a file: a status of "running" would keep the owner waiting.
+                SetStatus(ExportFailed);
+                return;
+            }
+            m_typRef.Close();
+            m_typRef.Open();
+            LoadTableFromTextFile(m_typRef, typeFile);
+            m_typRef.SaveToBinaryFile(withExtension(typeFile, QStringLiteral(".HV")));
+        }
+        executed = writer->Execute(outputFile, TemplateFile);
+    } catch (...) {
+        // The owner must not keep waiting for a run that ended; the error itself goes to the caller.
+        SetStatus(ExportFailed);
+        throw;
+    }
+    finish(executed, writer->ArticleWritten, outputFile, silent);
+}
+
+void TExportRun::runCsv(int formatNumber, const QString& section, const QString& outputFile, bool silent)
+{
+    const QString fieldsFile = findSupportFile(SupportFolder, QStringLiteral("fields.dat"));
+    if (!fileExists(fieldsFile)) {
+        m_ui.ShowInfoMessage(FormatText(message("msgFileNotFound"), fieldsFile));
+        return;
+    }
+
+    bool executed = false;
+    bool articleWritten = false;
+    try {
+        auto writer = std::make_unique<TthCSV>(fieldsFile);
+        writer->ReadSettings(m_app.SettingsFile(), section);
+        if (writer->TraderId.isEmpty()) {
+            m_ui.ShowInfoMessage(message("msgTraderIdFailed"));
+            SetStatus(ExportFailed);
+            return;
+        }
+        writer->PricesAreNet = PricesAreNet;
+        writer->ImageUrl = ImageUrl;
+        writer->RecordCount = RecordCount;
+        SetStatus(ExportRunning);
+        writer->DatasetPtr = DatasetPtr;
+        writer->ImagesFromDatabase = ImagesFromDatabase;
+        // ATM always buffers its rows.
+        writer->DirectWrite = formatNumber == FormatTeilehaber && DirectWrite;
+        writer->PropertyFilter = PropertyFilter;
+        writer->FreeShipping = FreeShipping;
+        writer->AddShippingCostToPrice = AddShippingCostToPrice;
+        writer->IncludeWithoutShipping = IncludeWithoutShipping;
+        writer->NoShippingCosts = NoShippingCosts;
+        writer->PriceUpdatePercent = PriceUpdatePercent;
+        writer->ShippingCostsPercent = ShippingCostsPercent;
+        writer->Html = TCsvHtml::Standard();
+        writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+        writer->OnArticle = [this](TthCSV& w) { WriteCsvRow(w, m_sources); };
+        executed = writer->Execute(outputFile);
+        articleWritten = writer->ArticleWritten;
+    } catch (...) {
+        SetStatus(ExportFailed);
+        throw;
+    }
+    finish(executed, articleWritten, outputFile, silent);
+}
+
+void TExportRun::finish(bool executed, bool articleWritten, const QString& outputFile, bool silent)
+{
+    if (!executed) {
+        // A cancelled run that wrote articles keeps the cancel status.
+        if (!articleWritten) {
+            SetStatus(ExportEmpty);
+        }
+        return;
+    }
+    if (m_status != ExportRunning) {
+        return;
+    }
+    try {
+        m_resultFile = outputFile;
+        if (PackAsZip) {
+            QString zipFile;
+            if (!PackFiles(outputFile, zipFile)) {
+                // No archive means no upload file: never report that as finished.
+                m_resultFile.clear();
+                SetStatus(ExportFailed);
+                return;
+            }
+            m_resultFile = zipFile;
+            if (!silent) {
+                m_ui.ShowInfoMessage(FormatText(message("msgFileCreated"), zipFile));
+            }
+        } else if (!silent) {
+            m_ui.ShowInfoMessage(FormatText(message("msgFileCreated"), outputFile));
+        }
+        SetStatus(ExportFinished);
+    } catch (const std::exception&) {
+        m_resultFile.clear();
+        SetStatus(ExportFailed); // the owner shows its export-error message
+    }
+}
+
+void TExportRun::info(const QString& text)
+{
+    if (OnInfo) {
+        OnInfo(text);
+    }
+}
+
+QString TExportRun::message(const char* key) const
+{
+    return m_app.GetMessageText(QLatin1String(key));
+}

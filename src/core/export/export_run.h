@@ -1,0 +1,125 @@
+#pragma once
+
+#include "export/article_writers.h"
+#include "table/mem_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Dataset;
+class TAppMod;
+class TDataMod;
+class UserInteraction;
+
+/** The states of an export run as its owner sees them. */
+enum ExportStatus : int
+{
+    ExportNotStarted = 0,
+    ExportRunning = 1,
+    ExportFinished = 2,
+    ExportEmpty = 3,
+    ExportCancelled = 4,
+    ExportFailed = 6,
+};
+
+/**
+ * One export run as the export dialog hosts it: reads the chosen format's
+ * settings, loads the format's support tables, picks the writer by the
+ * format number, runs it, packs the result with its pictures when the format
+ * asks for a ZIP, and reports every status change through OnStatus.
+ *
+ * The owner shows the info text and the percentage and lets pending events
+ * through in OnProgress; setting the cancel flag there (or SetStatus(4) from a
+ * Cancel button) stops the writer after the current record.
+ */
+class TExportRun
+{
+public:
+    using StatusCallback = std::function<void(int status, const QString& resultFile)>;
+    using ProgressCallback = std::function<void(int percentage, bool& cancel)>;
+    using InfoCallback = std::function<void(const QString& text)>;
+
+    TExportRun(const TAppMod& app, TDataMod& dataMod, UserInteraction& ui);
+
+    StatusCallback OnStatus;
+    ProgressCallback OnProgress;
+    InfoCallback OnInfo;
+
+    int MaxImages = 999;
+    int RecordCount = 0;
+    bool FreeShipping = false;
+    bool AddShippingCostToPrice = true;
+    bool IncludeWithoutShipping = false;
+    bool NoShippingCosts = false;
+    bool WithImages = true;
+    bool DirectWrite = false;
+    bool ImagesFromDatabase = false;
+    bool PricesAreNet = false;
+    bool PackAsZip = false;
+    bool ImagesOnWebServer = false;
+    QStringList PropertyFilter;
+    Dataset* DatasetPtr = nullptr; // not owned
+    QString DeepLink;
+    QString KritList;
+    QString ImageFolder;
+    QString TemplateFile;
+    QString MappingFile;
+    QString ImageUrl;
+    QString SupportFolder;
+    double PriceUpdatePercent = 0;
+    double ShippingCostsPercent = 0;
+
+    /** The records to export and the caller's settings; called once before the first run. */
+    void Init(Dataset* dataset,
+              int recordCount,
+              const QString& imageFolder,
+              bool pricesAreNet,
+              bool imagesFromDatabase,
+              bool directWrite);
+
+    /** The format section's run settings, the support folder and its template and mapping files. */
+    void ReadSettings(const QString& section);
+
+    /**
+     * Runs one export of the section's format into outputFile. silent
+     * suppresses the success message (an upload follows); transactionType is
+     * the BMEcat mode (0 new catalogue, 1 update, 2 price update). Formats
+     * without a writer do nothing. Errors of the writers are passed on after
+     * status 6 has been reported.
+     */
+    void RunExport(const QString& section, const QString& outputFile, bool silent, int transactionType);
+
+    int Status() const { return m_status; }
+    /** Stores the status and reports it at once with ResultFile. */
+    void SetStatus(int status);
+    /** The file the last finished run made: the export file or its ZIP archive. */
+    const QString& ResultFile() const { return m_resultFile; }
+
+    /** The writers' progress: hands the percentage on and asks them to stop once the run is no longer running. */
+    void WriterProgress(int percentage, bool& cancel);
+
+    /** Packs the export file and the pictures of the dataset's records; the archive's name in zipFile. */
+    bool PackFiles(const QString& exportFile, QString& zipFile);
+
+    /** The vehicle-type table of format 6 (KTypNr, KBANr), kept ordered by KBANr. */
+    TMemTable& tblTypRef() { return m_typRef; }
+
+private:
+    void info(const QString& text);
+    QString message(const char* key) const;
+    void loadMapping();
+    void
+    runBmeCat(int formatNumber, const QString& section, const QString& outputFile, bool silent, int transactionType);
+    void runCsv(int formatNumber, const QString& section, const QString& outputFile, bool silent);
+    void finish(bool executed, bool articleWritten, const QString& outputFile, bool silent);
+
+    const TAppMod& m_app;
+    TDataMod& m_dataMod;
+    UserInteraction& m_ui;
+    TArticleSources m_sources;
+    TMemTable m_typRef;
+    int m_status = ExportNotStarted;
+    QString m_resultFile;
+};
