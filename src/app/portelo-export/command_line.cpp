@@ -1,0 +1,111 @@
+#include "command_line.h"
+
+bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error)
+{
+    command = ExportCommand();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments.at(i);
+        QString value;
+        bool hasValue = false;
+        // "--section=Motoso" and "--section Motoso" are both accepted.
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            hasValue = true;
+        }
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            command.help = true;
+            continue;
+        }
+        if (name == QLatin1String("--upload")) {
+            if (hasValue) {
+                error = QStringLiteral("Die Option --upload hat keinen Wert.");
+                return false;
+            }
+            command.upload = true;
+            continue;
+        }
+        QString* target = nullptr;
+        QString modeText;
+        if (name == QLatin1String("--section")) {
+            target = &command.section;
+        } else if (name == QLatin1String("--output")) {
+            target = &command.output;
+        } else if (name == QLatin1String("--list")) {
+            target = &command.list;
+        } else if (name == QLatin1String("--mode")) {
+            target = &modeText;
+        } else {
+            error = QStringLiteral("Unbekanntes Argument: %1").arg(arguments.at(i));
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(name);
+                return false;
+            }
+            value = arguments.at(++i);
+        }
+        if (value.isEmpty()) {
+            error = QStringLiteral("Der Wert der Option %1 ist leer.").arg(name);
+            return false;
+        }
+        *target = value;
+        if (target == &modeText) {
+            if (modeText != QLatin1String("0") && modeText != QLatin1String("1") && modeText != QLatin1String("2")) {
+                error = QStringLiteral("Ungültiger Wert für --mode: %1 (erlaubt sind 0, 1 und 2).").arg(modeText);
+                return false;
+            }
+            command.mode = modeText.toInt();
+        }
+    }
+    if (!command.help && command.section.isEmpty()) {
+        error = QStringLiteral("Es wurde kein Exportformat angegeben (--section NAME).");
+        return false;
+    }
+    return true;
+}
+
+QString ExportHelpText()
+{
+    return QStringLiteral(
+        "Aufruf: portelo-export --section NAME [--output DATEI] [--list DATEI] [--mode 0|1|2] [--upload]\n"
+        "\n"
+        "Erstellt eine Exportdatei für einen Teilemarktplatz ohne Bedienung am Bildschirm,\n"
+        "mit denselben Einstellungen, Hilfsdateien und derselben Datenbankverbindung wie das\n"
+        "Programm Portelo (hvPTL.ini im Programm- bzw. Datenordner).\n"
+        "\n"
+        "Optionen:\n"
+        "  --section NAME  das Exportformat, wie es im Abschnitt [ExportFormat] der\n"
+        "                  Einstellungen steht (z. B. Motoso, Zedor, AutoteilePlus,\n"
+        "                  Teilehaber, ATM).\n"
+        "  --output DATEI  die Exportdatei. Ohne Angabe: Exportordner des Formats\n"
+        "                  (ExportPath) + \"unbenannt.\" + Dateiendung des Formats.\n"
+        "                  Eine vorhandene Datei wird ohne Rückfrage ersetzt.\n"
+        "  --list DATEI    exportiert eine gespeicherte Exportliste (Lagerdaten, *.dat)\n"
+        "                  statt des gesamten Lagers. Teile, die nicht mehr am Lager\n"
+        "                  sind, werden vorher entfernt; die Preise der Liste sind\n"
+        "                  Bruttopreise.\n"
+        "                  Ohne --list wird das gesamte Lager exportiert, gefiltert nach\n"
+        "                  den Einstellungen minPrice, bruttoPrice und InStockOnly\n"
+        "                  (Nettopreise aus der Datenbank).\n"
+        "  --mode 0|1|2    Art der Übertragung bei BMEcat-Formaten: 0 neuer Katalog\n"
+        "                  (Standard), 1 Aktualisierung, 2 Preisaktualisierung.\n"
+        "  --upload        überträgt die Datei anschließend per FTP (in dieser Version\n"
+        "                  noch nicht verfügbar: endet mit Rückgabewert 7).\n"
+        "  --help          zeigt diese Hilfe.\n"
+        "\n"
+        "Der Fortschritt erscheint auf der Standardfehlerausgabe. Strg+C bricht den\n"
+        "Export ab wie die Schaltfläche \"Abbrechen\". Rückfragen werden nicht gestellt:\n"
+        "wo das Programm fragen würde, wird die Meldung ausgegeben und \"Nein\" gewählt.\n"
+        "\n"
+        "Rückgabewerte:\n"
+        "   0  die Datei wurde erstellt (und übertragen, wenn --upload angegeben ist)\n"
+        "   3  es wurde nichts exportiert\n"
+        "   4  der Export wurde abgebrochen\n"
+        "   5  die Teiledatenbank ist nicht erreichbar\n"
+        "   6  der Export ist fehlgeschlagen\n"
+        "   7  die Übertragung ist fehlgeschlagen\n"
+        "  64  falsche Argumente\n");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/** The exit codes of portelo-export; scripts that run it nightly test them. */
+enum ExitCode : int
+{
+    ExitFileMade = 0,
+    ExitNothingExported = 3,
+    ExitCancelled = 4,
+    ExitNoDatabase = 5,
+    ExitExportFailed = 6,
+    ExitUploadFailed = 7,
+    ExitUsage = 64,
+};
+
+/** What the command line asks for. */
+struct ExportCommand
+{
+    QString section;
+    QString output; // empty: the export dialog's proposal
+    QString list;   // empty: the whole stock
+    int mode = 0;   // the BMEcat transaction type
+    bool upload = false;
+    bool help = false;
+};
+
+/**
+ * Reads the arguments (without the program name). False with a German reason
+ * in error when they are wrong: an unknown option, a missing value, a mode
+ * other than 0, 1 or 2, or no section.
+ */
+bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error);
+
+/** The German help text. */
+QString ExportHelpText();

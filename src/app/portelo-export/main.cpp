@@ -1,0 +1,346 @@
+// portelo-export: the whole stock or a saved export list into one marketplace
+// file, with the settings, support files, database connection and export run
+// of the desktop program, for nightly runs without anyone at the screen.
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/format.h"
+#include "app/image_files.h"
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "command_line.h"
+#include "db/data_mod.h"
+#include "db/fb_environment.h"
+#include "export/export_run.h"
+#include "export/image_packer.h"
+#include "options/export_folder.h"
+#include "options/format_registry.h"
+#include "search/export_table_columns.h"
+#include "table/mem_table.h"
+#include "terminal_interaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+const QString kSettings = QStringLiteral("Settings");
+
+/** The window state the export commands read from the settings. */
+struct StockSettings
+{
+    QString imageFolder;
+    bool imagesFromDb = false;
+    bool forceWrite = false;
+    int minPrice = 0;
+    bool bruttoPrice = false;
+    bool inStockOnly = false;
+
+    explicit StockSettings(const TAppMod& app)
+    {
+        const TIniFile ini(app.SettingsFile());
+        imageFolder = ini.ReadString(kSettings, QStringLiteral("ImagePath"), QString());
+        if (!imageFolder.isEmpty()) {
+            imageFolder = withSeparator(imageFolder);
+        }
+        imagesFromDb = ini.ReadBool(kSettings, QStringLiteral("ImagesFromDB"), false);
+        forceWrite = ini.ReadBool(kSettings, QStringLiteral("ForceWrite"), false);
+        minPrice = ini.ReadInteger(kSettings, QStringLiteral("minPrice"), 0);
+        bruttoPrice = ini.ReadBool(kSettings, QStringLiteral("bruttoPrice"), false);
+        inStockOnly = ini.ReadBool(kSettings, QStringLiteral("InStockOnly"), false);
+    }
+
+    /** The filter of the whole-stock export: built from the settings only, never from outside text. */
+    QString wholeStockFilter() const
+    {
+        QString filter;
+        if (minPrice > 0) {
+            filter = bruttoPrice ? QStringLiteral("(vkpreis * ((100 + ust_satz) / 100) > %1)").arg(minPrice)
+                                 : QStringLiteral("(vkpreis > %1)").arg(minPrice);
+        }
+        if (inStockOnly) {
+            filter = filter.isEmpty() ? QStringLiteral("(lp_kfz = 0)") : filter + QStringLiteral(" and (lp_kfz = 0)");
+        }
+        return filter;
+    }
+};
+
+/** The percentage on standard error: one line updated in place on a terminal, plain lines otherwise. */
+class ProgressPrinter
+{
+public:
+    ProgressPrinter()
+        : m_terminal(isatty(fileno(stderr)) != 0)
+    {
+    }
+
+    void show(int percentage)
+    {
+        if (percentage == m_last) {
+            return;
+        }
+        m_last = percentage;
+        if (m_terminal) {
+            std::fprintf(stderr, "\r%3d %%", percentage);
+            m_open = true;
+        } else {
+            std::fprintf(stderr, "%d %%\n", percentage);
+        }
+        std::fflush(stderr);
+    }
+
+    /** Ends the line updated in place before any other text is printed. */
+    void endLine()
+    {
+        if (m_open) {
+            std::fputc('\n', stderr);
+            std::fflush(stderr);
+            m_open = false;
+        }
+    }
+
+private:
+    bool m_terminal;
+    bool m_open = false;
+    int m_last = -1;
+};
+
+/** The derived values of a stock row, computed whenever a row of the whole-stock export is read. */
+void computeDerivedValues(TFbQuery& query, const TImageFileIndex* images)
+{
+    Field& imageNames = query.FieldByName(QStringLiteral("ImageFileName"));
+    imageNames.Clear();
+    if (images != nullptr) {
+        imageNames.SetAsString(images->FindImageFiles(query.FieldByName(QStringLiteral("LAGER_NR")).AsString()));
+    }
+    Field& bj = query.FieldByName(QStringLiteral("BJ"));
+    bj.Clear();
+    const Field& ezl = query.FieldByName(QStringLiteral("EZL"));
+    if (!ezl.IsNull()) {
+        bj.SetAsString(QStringLiteral("Bj %1").arg(ezl.AsDateTime().date().year()));
+    }
+    Field& modified = query.FieldByName(QStringLiteral("LAST_MODIFIED"));
+    modified.Clear();
+    const Field* inserted = query.FindField(QStringLiteral("INS_DATE"));
+    if (inserted != nullptr && !inserted->IsNull()) {
+        modified.SetAsTimeStamp(inserted->AsTimeStamp());
+    }
+    const Field* updated = query.FindField(QStringLiteral("UPD_DATE"));
+    if (updated != nullptr && !updated->IsNull()) {
+        modified.SetAsTimeStamp(updated->AsTimeStamp());
+    }
+}
+
+/**
+ * Loads a saved export list and removes every part that is no longer
+ * available, as opening a list in the desktop program does. False when the
+ * check was interrupted.
+ */
+bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMemTable& list)
+{
+    const int version = data.DbVersion();
+    DefineExportTable(list, version >= 213, version >= 225, version >= 215 ? 30 : 15);
+    list.Open();
+    list.LoadFromBinaryFile(file);
+
+    printLine(app.GetMessageText(QStringLiteral("msgLagerCheck")), true);
+    TMemTable storeNo;
+    storeNo.AddField(QStringLiteral("LAGER_NR"), FieldType::Integer);
+    storeNo.SetSortField(QStringLiteral("LAGER_NR"));
+    data.LoadQueryIntoTable(QStringLiteral("select lager_nr from lager where ( (anzahl <> 0) and (ausgebucht = 0))"),
+                            storeNo);
+    list.First();
+    while (!list.Eof()) {
+        if (g_interrupted != 0) {
+            return false;
+        }
+        if (storeNo.Locate(QStringLiteral("Lager_Nr"), list.FieldByName(QStringLiteral("LAGER_NR")).AsInteger())) {
+            list.Next();
+        } else {
+            list.Delete();
+        }
+    }
+    list.First();
+    return true;
+}
+
+/** The export dialog's proposal: the format's export folder + "unbenannt." + its file extension. */
+QString proposedOutputFile(const TAppMod& app, const QString& section, UserInteraction& ui)
+{
+    const FormatSettings format = readFormatSettings(app.SettingsFile(), app.DataFolder(), section);
+    const QString folder =
+        withSeparator(LoadExportFolder(app.SettingsFile(), app.DataFolder(), section, ui, app.MessageFile()));
+    return folder + QStringLiteral("unbenannt.") + format.defaultExt;
+}
+
+bool hasWriter(int formatNumber)
+{
+    switch (formatNumber) {
+    case FormatAutoScout:
+    case FormatMotoso:
+    case FormatZedor:
+    case FormatAutoteilePlus:
+    case FormatTeilehaber:
+    case FormatATM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int runCommand(const ExportCommand& command)
+{
+    PrepareEmbeddedEngine();
+    const TAppMod app = TAppMod::ForRunningProgram();
+    const int formatNumber = app.GetFormatNumber(command.section);
+    if (formatNumber == FormatNone) {
+        printLine(QStringLiteral("Unbekanntes Exportformat: %1 (siehe Abschnitt [ExportFormat] in %2).")
+                      .arg(command.section, app.SettingsFile()),
+                  true);
+        return ExitUsage;
+    }
+    if (!hasWriter(formatNumber)) {
+        printLine(QStringLiteral("Für das Exportformat %1 gibt es noch keine Exportfunktion.").arg(command.section),
+                  true);
+        return ExitUsage;
+    }
+    if (!command.list.isEmpty() && !fileExists(command.list)) {
+        printLine(FormatText(app.GetMessageText(QStringLiteral("msgFileNotFound")), command.list), true);
+        return ExitUsage;
+    }
+
+    TerminalInteraction ui;
+    TDataMod data(app, ui);
+    try {
+        if (!data.DataModuleCreate()) {
+            printLine(QStringLiteral("Die Teiledatenbank ist nicht erreichbar."), true);
+            return ExitNoDatabase;
+        }
+    } catch (const std::exception& e) {
+        printLine(QStringLiteral("Die Teiledatenbank ist nicht erreichbar: %1").arg(QString::fromUtf8(e.what())), true);
+        return ExitNoDatabase;
+    }
+
+    const StockSettings settings(app);
+    QString output = command.output.isEmpty() ? proposedOutputFile(app, command.section, ui) : command.output;
+    output = QFileInfo(output).absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(output).path())) {
+        printLine(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(output).path()), true);
+        return ExitExportFailed;
+    }
+    const bool zip = readFormatKey(app.SettingsFile(), command.section, FormatKeys::Zip);
+    for (const QString& file : {output, zip ? TImagePacker::ZipFileName(output) : QString()}) {
+        if (!file.isEmpty() && QFileInfo::exists(file)) {
+            printLine(QStringLiteral("Die vorhandene Datei %1 wird ersetzt.").arg(file), true);
+        }
+    }
+
+    TExportRun run(app, data, ui);
+    ProgressPrinter progress;
+    run.OnProgress = [&progress](int percentage, bool& cancel) {
+        progress.show(percentage);
+        if (g_interrupted != 0) {
+            cancel = true;
+        }
+    };
+    run.OnInfo = [&progress](const QString& text) {
+        progress.endLine();
+        printLine(text, true);
+    };
+
+    TMemTable list;
+    std::unique_ptr<TImageFileIndex> images;
+    TFbQuery& stock = data.qryStore();
+    try {
+        if (command.list.isEmpty()) {
+            const QString filter = settings.wholeStockFilter();
+            data.SetStockFilter(filter);
+            const int count = data.CountStock(filter);
+            if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
+                images = std::make_unique<TImageFileIndex>(settings.imageFolder);
+            }
+            stock.SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
+            stock.Open();
+            run.Init(&stock, count, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+        } else {
+            if (!loadExportList(data, app, command.list, list)) {
+                printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
+                return ExitCancelled;
+            }
+            run.Init(
+                &list, list.RecordCount(), settings.imageFolder, false, settings.imagesFromDb, settings.forceWrite);
+        }
+        run.RunExport(command.section, output, false, command.mode);
+    } catch (const std::exception& e) {
+        progress.endLine();
+        stock.SetOnCalcFields(nullptr);
+        stock.Close();
+        printLine(QString::fromUtf8(e.what()), true);
+        printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
+        return ExitExportFailed;
+    }
+    progress.endLine();
+    stock.SetOnCalcFields(nullptr);
+    stock.Close();
+
+    switch (run.Status()) {
+    case ExportFinished:
+        break;
+    case ExportEmpty:
+        printLine(app.GetMessageText(QStringLiteral("msgEmptyFile")), true);
+        return ExitNothingExported;
+    case ExportCancelled:
+        printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
+        return ExitCancelled;
+    default:
+        printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
+        return ExitExportFailed;
+    }
+    if (command.upload) {
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen: die FTP-Übertragung ist in "
+                                 "dieser Version von portelo-export noch nicht verfügbar.")
+                      .arg(run.ResultFile()),
+                  true);
+        return ExitUploadFailed;
+    }
+    return ExitFileMade;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    ExportCommand command;
+    QString error;
+    if (!ParseExportCommand(QCoreApplication::arguments().mid(1), command, error)) {
+        printLine(error, true);
+        printLine(QStringLiteral("Hilfe: portelo-export --help"), true);
+        return ExitUsage;
+    }
+    if (command.help) {
+        std::fputs(ExportHelpText().toLocal8Bit().constData(), stdout);
+        return ExitFileMade;
+    }
+    std::signal(SIGINT, onInterrupt);
+    try {
+        return runCommand(command);
+    } catch (const std::exception& e) {
+        printLine(QString::fromUtf8(e.what()), true);
+        return ExitExportFailed;
+    }
+}

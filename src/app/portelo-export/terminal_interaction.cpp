@@ -1,0 +1,59 @@
+#include "terminal_interaction.h"
+
+#include <cstdio>
+
+void printLine(const QString& text, bool toStdErr)
+{
+    FILE* stream = toStdErr ? stderr : stdout;
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void TerminalInteraction::ShowInfoMessage(const QString& text)
+{
+    printLine(text, false);
+}
+
+void TerminalInteraction::ShowErrorMessage(const QString& text)
+{
+    printLine(QStringLiteral("Fehler: ") + text, true);
+}
+
+DialogResult TerminalInteraction::AskQuestion(const QString& text)
+{
+    printLine(text + QStringLiteral(" – Antwort: Nein (keine Rückfragen im Kommandozeilenbetrieb)"), true);
+    return DialogResult::No;
+}
+
+bool TerminalInteraction::SelectFolder(const QString& initialFolder, QString& folder)
+{
+    Q_UNUSED(folder)
+    printLine(QStringLiteral("Ordnerauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder), true);
+    return false;
+}
+
+bool TerminalInteraction::SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName)
+{
+    Q_UNUSED(filter)
+    Q_UNUSED(fileName)
+    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder), true);
+    return false;
+}
+
+bool TerminalInteraction::SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter)
+{
+    Q_UNUSED(initialFolder)
+    Q_UNUSED(filter)
+    printLine(QStringLiteral("Speichern unter (%1) im Kommandozeilenbetrieb abgebrochen.").arg(fileName), true);
+    return false;
+}
+
+bool TerminalInteraction::AskDbServer(const std::function<bool(const QString& server)>& test, QString& server)
+{
+    Q_UNUSED(test)
+    Q_UNUSED(server)
+    printLine(QStringLiteral("Die Auswahl eines Datenbankservers ist im Kommandozeilenbetrieb nicht möglich."), true);
+    return false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/user_interaction.h"
+
+/**
+ * The user interaction of the command-line exporter: nobody sits at the
+ * screen, so messages are printed (information on standard output, errors on
+ * standard error), every question is answered "no" and every choice or dialog
+ * is cancelled, each of them saying so on standard error.
+ */
+class TerminalInteraction : public UserInteraction
+{
+public:
+    void ShowInfoMessage(const QString& text) override;
+    void ShowErrorMessage(const QString& text) override;
+    DialogResult AskQuestion(const QString& text) override;
+    bool SelectFolder(const QString& initialFolder, QString& folder) override;
+    bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
+    bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) override;
+    bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) override;
+};
+
+/** Prints a line to standard output or standard error in the terminal's encoding. */
+void printLine(const QString& text, bool toStdErr);

@@ -1,0 +1,345 @@
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/messages.h"
+#include "db/data_mod.h"
+#include "db/fb_database.h"
+#include "export/image_packer.h"
+#include "fixture_db.h"
+#include "scripted_user_interaction.h"
+#include "search/export_table_columns.h"
+#include "table/mem_table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+QString installedProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-export");
+}
+
+// What one run of the exporter left behind.
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The stock numbers of the articles of a BMEcat file, empty when the file is not well-formed XML.
+struct Articles
+{
+    bool wellFormed = false;
+    QString error;
+    QSet<int> stockNumbers;
+    int pictures = 0;
+};
+
+Articles readArticles(const QString& file)
+{
+    Articles a;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        a.error = QStringLiteral("cannot open ") + file;
+        return a;
+    }
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("SUPPLIER_AID")) {
+            a.stockNumbers.insert(xml.readElementText().toInt());
+        } else if (xml.name() == QLatin1String("MIME_SOURCE")) {
+            ++a.pictures;
+        }
+    }
+    a.wellFormed = !xml.hasError();
+    a.error = xml.errorString();
+    return a;
+}
+
+// An installation of the exporter in its own program folder (the executable,
+// the installed tree, a client-library file so local mode applies) with a copy
+// of the parts-database fixture.
+struct Installation
+{
+    QTemporaryDir dir;
+    QString prog;
+    QString db;
+    QString out;
+
+    Installation()
+    {
+        prog = dir.filePath(QStringLiteral("prog/"));
+        db = dir.filePath(QStringLiteral("db/"));
+        out = dir.filePath(QStringLiteral("out/"));
+        QDir().mkpath(out);
+        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        copyTree(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+        QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
+        QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
+        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(installedProgram(), prog + QStringLiteral("portelo-export"));
+        QFile lib(prog + QStringLiteral("libfbclient.so"));
+        lib.open(QIODevice::WriteOnly);
+        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
+        setting(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+        setting(QStringLiteral("Settings"), QStringLiteral("ImagePath"), db + QStringLiteral("Bilder/"));
+        setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("0"));
+        // Parts without shipping costs are exported too, so every listed part shows in the file.
+        setting(QStringLiteral("Motoso"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+    }
+
+    static void copyTree(const QString& from, const QString& to)
+    {
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(file, target);
+        }
+    }
+
+    void setting(const QString& section, const QString& key, const QString& value) const
+    {
+        TIniFile(prog + QStringLiteral("hvPTL.ini")).WriteString(section, key, value);
+    }
+    QString msg(const char* key) const
+    {
+        return GetMessageText(prog + QStringLiteral("hvPTLStr.ini"), QLatin1String(key));
+    }
+
+    Result run(const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PORTELO_COMMON_DATA"), dir.filePath(QStringLiteral("common")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(prog + QStringLiteral("portelo-export"), args);
+        Result r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("timed out");
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    /** Runs SQL on the parts database while no exporter has it open. */
+    void execute(const QString& sql) const
+    {
+        TFbDatabase database;
+        database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
+        database.SetEmbedded(true);
+        database.SetReadOnly(false);
+        database.Connect();
+        database.ExecuteImmediate(sql);
+        database.Commit();
+    }
+};
+
+} // namespace
+
+class TestPorteloExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(installedProgram())) {
+            QSKIP("portelo-export is not built");
+        }
+        if (!QFile::exists(FixtureDb::generatorPath())) {
+            QSKIP("the fixture generator is not built");
+        }
+    }
+
+    void wholeStockExport()
+    {
+        Installation inst;
+        const QString file = inst.out + QStringLiteral("lager.xml");
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), file});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const Articles a = readArticles(file);
+        QVERIFY2(a.wellFormed, qPrintable(a.error));
+        QVERIFY(a.stockNumbers.size() > 100);
+        QVERIFY2(a.pictures > 0, "picture names are found in the image folder per row");
+        QVERIFY(r.out.contains(inst.msg("msgFileCreated").replace(QLatin1String("%s"), file)));
+        QVERIFY2(r.err.contains(QLatin1String("100 %")), qPrintable(r.err));
+
+        // The settings filter the whole stock: fewer parts above a price limit.
+        inst.setting(QStringLiteral("Settings"), QStringLiteral("minPrice"), QStringLiteral("100"));
+        const Result again = inst.run({QStringLiteral("--section=Motoso"),
+                                       QStringLiteral("--output"),
+                                       file,
+                                       QStringLiteral("--mode"),
+                                       QStringLiteral("2")});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.err.contains(QStringLiteral("%1 wird ersetzt").arg(file)), qPrintable(again.err));
+        const Articles dearer = readArticles(file);
+        QVERIFY(dearer.wellFormed);
+        QVERIFY(!dearer.stockNumbers.isEmpty());
+        QVERIFY(dearer.stockNumbers.size() < a.stockNumbers.size());
+        QVERIFY(a.stockNumbers.contains(dearer.stockNumbers));
+    }
+
+    void defaultOutputIsTheProposalOfTheExportDialog()
+    {
+        Installation inst;
+        inst.setting(QStringLiteral("Teilehaber"), QStringLiteral("TraderId"), QStringLiteral("H-4711"));
+        const Result r = inst.run({QStringLiteral("--section"), QStringLiteral("Teilehaber")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString folder = inst.prog + QStringLiteral("Export/Teilehaber/");
+        QVERIFY(QFileInfo(folder + QStringLiteral("unbenannt.csv")).size() > 0);
+        const QString zip = TImagePacker::ZipFileName(folder + QStringLiteral("unbenannt.csv"));
+        QVERIFY2(QFile::exists(zip), qPrintable(zip));
+    }
+
+    void wrongArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        // clang-format off
+        QTest::newRow("no arguments")        << QStringList{};
+        QTest::newRow("unknown section")     << QStringList{"--section", "Gibtsnicht"};
+        QTest::newRow("format without writer") << QStringList{"--section", "EBay"};
+        QTest::newRow("mode 3")              << QStringList{"--section", "Motoso", "--mode", "3"};
+        QTest::newRow("mode not a number")   << QStringList{"--section", "Motoso", "--mode", "x"};
+        QTest::newRow("value missing")       << QStringList{"--section", "Motoso", "--output"};
+        QTest::newRow("unknown option")      << QStringList{"--section", "Motoso", "--schnell"};
+        QTest::newRow("list does not exist") << QStringList{"--section", "Motoso", "--list", "/nirgends/lager.dat"};
+        // clang-format on
+    }
+
+    void wrongArguments()
+    {
+        QFETCH(QStringList, args);
+        Installation inst;
+        const Result r = inst.run(args);
+        QCOMPARE(r.exitCode, 64);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QDir(inst.prog + QStringLiteral("Export")).exists());
+    }
+
+    void helpIsGerman()
+    {
+        Installation inst;
+        const Result r = inst.run({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Rückgabewerte")));
+        for (const char* option : {"--section", "--output", "--list", "--mode", "--upload"}) {
+            QVERIFY2(r.out.contains(QLatin1String(option)), option);
+        }
+    }
+
+    void databaseNotReachable()
+    {
+        Installation inst;
+        inst.setting(
+            QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), inst.dir.filePath(QStringLiteral("fehlt/")));
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--output"),
+                                   inst.out + QStringLiteral("x.xml")});
+        QCOMPARE(r.exitCode, 5);
+        QVERIFY(!QFile::exists(inst.out + QStringLiteral("x.xml")));
+    }
+
+    void uploadIsNotAvailableYet()
+    {
+        Installation inst;
+        const QString file = inst.out + QStringLiteral("x.xml");
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--output"),
+                                   file,
+                                   QStringLiteral("--upload")});
+        QCOMPARE(r.exitCode, 7);
+        QVERIFY(r.err.contains(QLatin1String("FTP")));
+        QVERIFY2(QFile::exists(file), "the file is made before the upload is attempted");
+    }
+
+    void savedListExportsOnlyWhatIsStillInStock()
+    {
+        Installation inst;
+        const QString listFile = inst.out + QStringLiteral("lager.dat");
+        QList<int> saved;
+        {
+            ScriptedUserInteraction ui;
+            TAppMod app(inst.prog, inst.dir.filePath(QStringLiteral("common")));
+            TDataMod data(app, ui);
+            QVERIFY(data.DataModuleCreate());
+            TMemTable list;
+            DefineExportTable(list);
+            data.LoadQueryIntoTable(QStringLiteral("select * from portelo('')"), list);
+            // A short list, as users collect one over a few searches.
+            while (list.RecordCount() > 20) {
+                list.Last();
+                list.Delete();
+            }
+            for (list.First(); !list.Eof(); list.Next()) {
+                saved << list.FieldByName(QStringLiteral("LAGER_NR")).AsInteger();
+            }
+            list.SaveToBinaryFile(listFile);
+        }
+        QVERIFY(saved.size() >= 5);
+        inst.execute(QStringLiteral("update lager set ausgebucht = 1 where lager_nr = %1").arg(saved[0]));
+        inst.execute(QStringLiteral("update lager set anzahl = 0 where lager_nr = %1").arg(saved[1]));
+        inst.execute(QStringLiteral("update lager set anzahl = -1 where lager_nr = %1").arg(saved[2]));
+
+        const QString file = inst.out + QStringLiteral("liste.xml");
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--list"),
+                                   listFile,
+                                   QStringLiteral("--output"),
+                                   file});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(inst.msg("msgLagerCheck")));
+        const Articles a = readArticles(file);
+        QVERIFY2(a.wellFormed, qPrintable(a.error));
+        QSet<int> expected(saved.begin() + 2, saved.end());
+        QCOMPARE(a.stockNumbers, expected);
+    }
+
+    void listWhosePartsAreAllGoneExportsNothing()
+    {
+        Installation inst;
+        const QString listFile = inst.out + QStringLiteral("lager.dat");
+        {
+            TMemTable list;
+            DefineExportTable(list);
+            list.Open();
+            list.AppendRecord({QVariant(999999999)});
+            list.SaveToBinaryFile(listFile);
+        }
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--list"),
+                                   listFile,
+                                   QStringLiteral("--output"),
+                                   inst.out + QStringLiteral("leer.xml")});
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY(r.err.contains(inst.msg("msgEmptyFile")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPorteloExport)
+#include "tst_portelo_export.moc"
