@@ -90,7 +90,8 @@ public:
 
     void show(int percentage)
     {
-        if (percentage == m_last) {
+        // Plain lines (a log file) only every tenth percent, so a nightly log stays short.
+        if (percentage == m_last || (!m_terminal && percentage % 10 != 0)) {
             return;
         }
         m_last = percentage;
@@ -182,8 +183,14 @@ bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMe
 QString proposedOutputFile(const TAppMod& app, const QString& section, UserInteraction& ui)
 {
     const FormatSettings format = readFormatSettings(app.SettingsFile(), app.DataFolder(), section);
+    // The default folder is made below when missing; only a folder the user
+    // stored that is gone deserves the message of the export dialog.
+    const QString defaultFolder = defaultExportFolder(app.DataFolder(), section);
+    const QString stored = readStoredExportPath(app.SettingsFile(), app.DataFolder(), section);
     const QString folder =
-        withSeparator(LoadExportFolder(app.SettingsFile(), app.DataFolder(), section, ui, app.MessageFile()));
+        stored.isEmpty() || withSeparator(stored) == defaultFolder
+            ? defaultFolder
+            : withSeparator(LoadExportFolder(app.SettingsFile(), app.DataFolder(), section, ui, app.MessageFile()));
     return folder + QStringLiteral("unbenannt.") + format.defaultExt;
 }
 
