@@ -63,6 +63,20 @@ qint64 drain(TFbQuery& q)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "--bare DIR": only the bare fetch of the stock in DIR/hv.fdb, in seconds (for the export benchmark).
+    if (app.arguments().value(1) == QLatin1String("--bare")) {
+        TFbDatabase db;
+        db.SetDatabaseName(app.arguments().value(2) + QStringLiteral("/hv.fdb"));
+        db.SetEmbedded(true);
+        db.Connect();
+        TFbQuery q(db, QStringLiteral("select * from portelo(:param)"));
+        q.ParamByName(QStringLiteral("param")).SetAsString(QString());
+        QElapsedTimer t;
+        t.start();
+        drain(q);
+        std::printf("%.3f\n", seconds(t));
+        return 0;
+    }
     const int parts = app.arguments().value(1, QStringLiteral("100000")).toInt();
     const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
     if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
