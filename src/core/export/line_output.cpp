@@ -24,21 +24,18 @@ void TLineOutput::Open(const QString& fileName, bool direct)
         throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, error));
     }
     m_direct = direct;
-    m_lines.clear();
+    m_buffered.clear();
     m_pending.clear();
 }
 
 void TLineOutput::WriteLine(const QString& text)
 {
-    QByteArray line = encodeWin1252(text);
-    line += "\r\n";
-    if (m_direct && m_file) {
-        m_pending += line;
-        if (m_pending.size() >= kWriteChunk) {
-            flush();
-        }
-    } else {
-        m_lines.append(line);
+    // Lines are appended to one growing block, not kept one allocation each.
+    QByteArray& target = (m_direct && m_file) ? m_pending : m_buffered;
+    appendWin1252(target, text);
+    target += "\r\n";
+    if (&target == &m_pending && m_pending.size() >= kWriteChunk) {
+        flush();
     }
 }
 
@@ -61,19 +58,14 @@ void TLineOutput::Finish(bool keep)
     try {
         flush();
         if (keep && !m_direct) {
-            for (const QByteArray& line : m_lines) {
-                m_pending += line;
-                if (m_pending.size() >= kWriteChunk) {
-                    flush();
-                }
-            }
+            m_pending.swap(m_buffered);
             flush();
         }
     } catch (...) {
         Abort();
         throw;
     }
-    m_lines.clear();
+    m_buffered.clear();
     const QString name = m_file->fileName();
     const bool written = m_file->flush();
     m_file->close();
@@ -86,6 +78,6 @@ void TLineOutput::Finish(bool keep)
 void TLineOutput::Abort()
 {
     m_file.reset();
-    m_lines.clear();
+    m_buffered.clear();
     m_pending.clear();
 }

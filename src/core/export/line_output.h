@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -35,6 +34,6 @@ private:
 
     std::unique_ptr<QFile> m_file;
     bool m_direct = false;
-    QList<QByteArray> m_lines;
-    QByteArray m_pending;
+    QByteArray m_buffered; // buffered writing: every line so far, in one block
+    QByteArray m_pending;  // direct writing: bytes not yet handed to the file
 };

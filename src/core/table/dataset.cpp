@@ -4,6 +4,11 @@
 
 Field* Dataset::FindField(const QString& name) const
 {
+    // Most lookups spell the name as the column does: found without building a lower-case copy.
+    const auto exact = m_byExactName.constFind(name);
+    if (exact != m_byExactName.constEnd()) {
+        return m_fields[static_cast<size_t>(*exact)].get();
+    }
     const auto it = m_byName.constFind(name.toLower());
     return it == m_byName.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
 }
@@ -25,6 +30,7 @@ Field& Dataset::addField(std::unique_ptr<Field> field)
     }
     field->m_index = FieldCount();
     m_byName.insert(key, FieldCount());
+    m_byExactName.insert(field->FieldName(), FieldCount());
     m_fields.push_back(std::move(field));
     return *m_fields.back();
 }
@@ -47,13 +53,16 @@ void Dataset::clearFields()
 {
     m_fields.clear();
     m_byName.clear();
+    m_byExactName.clear();
 }
 
 void Dataset::rebuildIndex()
 {
     m_byName.clear();
+    m_byExactName.clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = static_cast<int>(i);
         m_byName.insert(m_fields[i]->FieldName().toLower(), static_cast<int>(i));
+        m_byExactName.insert(m_fields[i]->FieldName(), static_cast<int>(i));
     }
 }

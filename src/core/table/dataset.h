@@ -48,5 +48,6 @@ private:
     void rebuildIndex();
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_byName; // lower-case name → index
+    QHash<QString, int> m_byName;      // lower-case name → index
+    QHash<QString, int> m_byExactName; // name as the column spells it → index
 };
