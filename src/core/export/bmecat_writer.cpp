@@ -5,6 +5,7 @@
 #include "app/string_utils.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
+#include "export/record_walk.h"
 #include "export/xml_text.h"
 #include "table/dataset.h"
 #include "table/mem_table.h"
@@ -164,21 +165,19 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
         WriteTemplate(QStringLiteral("etHeader"));
         WriteTemplate(m_beginKey);
 
-        if (DatasetPtr != nullptr) {
-            Dataset& data = *DatasetPtr;
-            for (int i = 1; !data.Eof() && !cancel; ++i) {
+        cancel = WalkRecords(
+            DatasetPtr,
+            RecordCount,
+            [this] {
                 if (OnArticle) {
                     OnArticle(*this);
                 }
-                // A record count of 0 (unknown) shows no progress instead of dividing by zero.
-                const int percentage =
-                    RecordCount > 0 ? static_cast<int>(100.0 / (static_cast<double>(RecordCount) / i)) : 0;
+            },
+            [this](int percentage, bool& stop) {
                 if (OnProgress) {
-                    OnProgress(*this, percentage, cancel);
+                    OnProgress(*this, percentage, stop);
                 }
-                data.Next();
-            }
-        }
+            });
 
         WriteTemplate(m_endKey);
         WriteTemplate(QStringLiteral("etBMECat"));

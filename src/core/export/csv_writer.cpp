@@ -9,6 +9,7 @@
 #include "export/article_writers.h"
 #include "export/export_functions.h"
 #include "export/html_description.h"
+#include "export/record_walk.h"
 #include "table/dataset.h"
 #include "table/display_format.h"
 
@@ -255,21 +256,19 @@ bool TthCSV::Execute(const QString& outputFile)
         }
         WriteRow();
         ClearRow();
-        if (DatasetPtr != nullptr) {
-            Dataset& data = *DatasetPtr;
-            for (int i = 1; !data.Eof() && !cancel; ++i) {
+        cancel = WalkRecords(
+            DatasetPtr,
+            RecordCount,
+            [this] {
                 if (OnArticle) {
                     OnArticle(*this);
                 }
-                // A record count of 0 (unknown) shows no progress instead of dividing by zero.
-                const int percentage =
-                    RecordCount > 0 ? static_cast<int>(100.0 / (static_cast<double>(RecordCount) / i)) : 0;
+            },
+            [this](int percentage, bool& stop) {
                 if (OnProgress) {
-                    OnProgress(*this, percentage, cancel);
+                    OnProgress(*this, percentage, stop);
                 }
-                data.Next();
-            }
-        }
+            });
         result = !cancel && ArticleWritten;
     } catch (...) {
         m_output.Abort();

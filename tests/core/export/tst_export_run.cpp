@@ -49,7 +49,7 @@ struct Installation
         out = dir.filePath(QStringLiteral("out/"));
         QDir().mkpath(out);
         const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        copyTree(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
         QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
         QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
         QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
@@ -62,17 +62,6 @@ struct Installation
         }
         app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
         data = std::make_unique<TDataMod>(*app, ui);
-    }
-
-    static void copyTree(const QString& from, const QString& to)
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
     }
 
     void setting(const QString& section, const QString& key, const QString& value) const

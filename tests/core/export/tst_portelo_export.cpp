@@ -85,7 +85,7 @@ struct Installation
         out = dir.filePath(QStringLiteral("out/"));
         QDir().mkpath(out);
         const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        copyTree(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
         QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
         QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
         QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
@@ -98,17 +98,6 @@ struct Installation
         setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("0"));
         // Parts without shipping costs are exported too, so every listed part shows in the file.
         setting(QStringLiteral("Motoso"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
-    }
-
-    static void copyTree(const QString& from, const QString& to)
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
     }
 
     void setting(const QString& section, const QString& key, const QString& value) const
