@@ -77,11 +77,8 @@ QString decodeWin1252(QByteArrayView bytes)
     return out;
 }
 
-void appendWin1252(QByteArray& out, QStringView text)
+qsizetype writeWin1252(QStringView text, char* dst)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* dst = out.data() + start;
     qsizetype n = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -94,7 +91,14 @@ void appendWin1252(QByteArray& out, QStringView text)
         }
         dst[n++] = static_cast<char>(toByte(u));
     }
-    out.resize(start + n);
+    return n;
+}
+
+void appendWin1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    out.resize(start + writeWin1252(text, out.data() + start));
 }
 
 QByteArray encodeWin1252(QStringView text)

@@ -18,6 +18,13 @@ QByteArray encodeWin1252(QStringView text);
 /** Appends the Windows-1252 form of text to out (no intermediate buffer). */
 void appendWin1252(QByteArray& out, QStringView text);
 
+/**
+ * Writes the Windows-1252 form of text to dst, which must hold text.size()
+ * bytes; returns the bytes written (fewer when characters outside the BMP,
+ * two UTF-16 units each, became one "?").
+ */
+qsizetype writeWin1252(QStringView text, char* dst);
+
 /** Decodes into an existing string, reusing its capacity. */
 void decodeWin1252Into(QString& out, const char* bytes, qsizetype size);
 

@@ -4,10 +4,19 @@
 #include "app/win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
-constexpr qsizetype kWriteChunk = 1 << 16;
+constexpr qsizetype kBlockSize = 1 << 16;
+
+AppError cannotWrite(const QString& fileName)
+{
+    return AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+}
 
 } // namespace
 
@@ -17,37 +26,70 @@ TLineOutput::~TLineOutput() = default;
 
 void TLineOutput::Open(const QString& fileName, bool direct)
 {
+    Abort();
+    m_fileName = fileName;
     m_file = std::make_unique<QFile>(fileName);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString error = m_file->errorString();
         m_file.reset();
         throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, error));
     }
-    m_direct = direct;
-    m_buffered.clear();
-    m_pending.clear();
+    if (!direct) {
+        // Beside the file, so the final rename stays on one file system.
+        const QFileInfo info(fileName);
+        m_buffer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                                    + QStringLiteral(".XXXXXX"));
+        if (!m_buffer->open()) {
+            const QString error = m_buffer->errorString();
+            Abort();
+            throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, error));
+        }
+    }
+    m_block = std::make_unique<char[]>(kBlockSize);
+    m_used = 0;
+}
+
+QFile& TLineOutput::sink()
+{
+    return m_buffer ? *m_buffer : *m_file;
+}
+
+void TLineOutput::writeBytes(const char* data, qint64 size)
+{
+    if (sink().write(data, size) != size) {
+        throw cannotWrite(m_fileName);
+    }
 }
 
 void TLineOutput::WriteLine(const QString& text)
 {
-    // Lines are appended to one growing block, not kept one allocation each.
-    QByteArray& target = (m_direct && m_file) ? m_pending : m_buffered;
-    appendWin1252(target, text);
-    target += "\r\n";
-    if (&target == &m_pending && m_pending.size() >= kWriteChunk) {
+    if (!m_file) {
+        return;
+    }
+    const qsizetype needed = text.size() + 2;
+    if (m_used + needed > kBlockSize) {
         flush();
     }
+    if (needed > kBlockSize) {
+        // A line longer than the block goes to the file on its own.
+        QByteArray line = encodeWin1252(text);
+        line += "\r\n";
+        writeBytes(line.constData(), line.size());
+        return;
+    }
+    char* dst = m_block.get() + m_used;
+    const qsizetype n = writeWin1252(text, dst);
+    dst[n] = '\r';
+    dst[n + 1] = '\n';
+    m_used += n + 2;
 }
 
 void TLineOutput::flush()
 {
-    if (!m_file || m_pending.isEmpty()) {
-        return;
+    if (m_used > 0) {
+        writeBytes(m_block.get(), m_used);
+        m_used = 0;
     }
-    if (m_file->write(m_pending) != m_pending.size()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_file->fileName()));
-    }
-    m_pending.clear();
 }
 
 void TLineOutput::Finish(bool keep)
@@ -57,27 +99,40 @@ void TLineOutput::Finish(bool keep)
     }
     try {
         flush();
-        if (keep && !m_direct) {
-            m_pending.swap(m_buffered);
-            flush();
+        if (m_buffer) {
+            if (!m_buffer->flush()) {
+                throw cannotWrite(m_fileName);
+            }
+            if (keep) {
+                // The temporary file takes the place of the empty one, with its permissions.
+                m_buffer->setPermissions(m_file->permissions());
+                m_buffer->close();
+                if (std::rename(QFile::encodeName(m_buffer->fileName()).constData(),
+                                QFile::encodeName(m_fileName).constData())
+                    != 0) {
+                    throw cannotWrite(m_fileName);
+                }
+                m_buffer->setAutoRemove(false);
+            }
         }
     } catch (...) {
         Abort();
         throw;
     }
-    m_buffered.clear();
-    const QString name = m_file->fileName();
+    m_buffer.reset();
     const bool written = m_file->flush();
     m_file->close();
     m_file.reset();
+    m_block.reset();
     if (!written) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(name));
+        throw cannotWrite(m_fileName);
     }
 }
 
 void TLineOutput::Abort()
 {
+    m_buffer.reset(); // removes the temporary file
     m_file.reset();
-    m_buffered.clear();
-    m_pending.clear();
+    m_block.reset();
+    m_used = 0;
 }
