@@ -3,8 +3,11 @@
 #include "app/paths.h"
 #include "app/string_utils.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,14 +27,32 @@ QChar fold(QChar c)
     return c.toCaseFolded();
 }
 
-QString foldText(const QString& text)
+bool equalsFolded(QStringView a, QStringView b)
 {
-    QString out = text;
-    for (QChar& c : out) {
-        c = fold(c);
+    if (a.size() != b.size()) {
+        return false;
     }
-    return out;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
+
+// FNV-1a over the case-folded UTF-16 units of a stem.
+struct StemHash
+{
+    quint32 value = 2166136261u;
+    void add(QChar c)
+    {
+        const char16_t u = fold(c).unicode();
+        value = (value ^ (u & 0xFFu)) * 16777619u;
+        value = (value ^ (u >> 8)) * 16777619u;
+    }
+};
+
+constexpr quint32 kIndexedFlag = 0x80000000u;
 
 // Mask matching as file searches do it: "?" one character, "*" any run, every
 // other character itself without regard to case.
@@ -78,21 +99,37 @@ bool matchesAny(const QString& name, const QStringList& masks)
 }
 
 // The files directly in folder, in the order the directory listing gives them.
-// Hidden and system files count, as they do for a file search on Windows.
+// Hidden and system files count, as they do for a file search on Windows;
+// folders (also through a link) do not. Read straight from the directory: a
+// picture folder may hold millions of entries.
 template <typename Visit> void listFiles(const QString& folder, Visit visit)
 {
     if (folder.isEmpty()) {
         return;
     }
-    const QString resolved = resolvePathCaseInsensitive(folder);
-    if (!QFileInfo(resolved).isDir()) {
+    const QByteArray path = QFile::encodeName(resolvePathCaseInsensitive(folder));
+    DIR* dir = ::opendir(path.constData());
+    if (dir == nullptr) {
         return;
     }
-    QDirIterator it(resolved, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        visit(it.fileName());
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* fileName = entry->d_name;
+        if (fileName[0] == '.' && (fileName[1] == '\0' || (fileName[1] == '.' && fileName[2] == '\0'))) {
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            continue;
+        }
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(dirFd, fileName, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
+                continue;
+            }
+        }
+        visit(QFile::decodeName(fileName));
     }
+    ::closedir(dir);
 }
 
 QString joinNames(const QStringList& names)
@@ -131,64 +168,92 @@ bool IsBareFileName(const QString& name)
 void TImageFileIndex::Build(const QString& folder)
 {
     m_names.clear();
-    m_byStem.clear();
+    m_starts.assign(1, 0);
+    m_entries.clear();
     const qsizetype extensionSize = kExtension.size();
     const qsizetype suffixSize = kIndexedSuffix.size();
-    listFiles(folder, [&](const QString& name) {
-        const int position = int(m_names.size());
-        m_names.append(name);
-        const QString folded = foldText(name);
-        if (!folded.endsWith(kExtension)) {
+    listFiles(folder, [&](const QString& fileName) {
+        const auto position = quint32(m_starts.size() - 1);
+        m_names += fileName;
+        m_starts.push_back(quint32(m_names.size()));
+        const qsizetype size = fileName.size();
+        if (size < extensionSize || !equalsFolded(QStringView(fileName).right(extensionSize), kExtension)) {
             return;
         }
-        // "<stem>.jpg" matches the mask "<stem>.JPG".
-        m_byStem[folded.chopped(extensionSize)].push_back(position);
-        // "<stem>_xyz.jpg" matches "<stem>_???.JPG" for any three characters xyz.
-        if (folded.size() >= suffixSize && folded[folded.size() - suffixSize] == QLatin1Char('_')) {
-            m_byStem[folded.chopped(suffixSize)].push_back(position);
+        // "<stem>.jpg" matches the mask "<stem>.JPG"; "<stem>_xyz.jpg" matches
+        // "<stem>_???.JPG" for any three characters xyz.
+        const bool indexed = size >= suffixSize && fileName[size - suffixSize] == QLatin1Char('_');
+        StemHash hash;
+        for (qsizetype i = 0; i < size - extensionSize; ++i) {
+            if (indexed && i == size - suffixSize) {
+                m_entries.push_back({hash.value, position | kIndexedFlag});
+            }
+            hash.add(fileName[i]);
         }
+        m_entries.push_back({hash.value, position});
     });
+    m_entries.shrink_to_fit();
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : (a.position & ~kIndexedFlag) < (b.position & ~kIndexedFlag);
+    });
+    m_names.squeeze();
+    m_starts.shrink_to_fit();
 }
 
-const TImageFileIndex::Positions* TImageFileIndex::candidates(const QString& stem) const
+QStringView TImageFileIndex::name(quint32 position) const
 {
-    const auto it = m_byStem.constFind(foldText(stem));
-    return it == m_byStem.constEnd() ? nullptr : &it.value();
+    return QStringView(m_names).mid(m_starts[position], m_starts[position + 1] - m_starts[position]);
+}
+
+void TImageFileIndex::collect(QStringView stem, std::vector<quint32>& positions) const
+{
+    StemHash hash;
+    for (const QChar c : stem) {
+        hash.add(c);
+    }
+    auto it = std::lower_bound(
+        m_entries.begin(), m_entries.end(), hash.value, [](const Entry& e, quint32 value) { return e.hash < value; });
+    for (; it != m_entries.end() && it->hash == hash.value; ++it) {
+        const quint32 position = it->position & ~kIndexedFlag;
+        const QStringView file = name(position);
+        const qsizetype tail = (it->position & kIndexedFlag) ? kIndexedSuffix.size() : kExtension.size();
+        if (file.size() - tail == stem.size() && equalsFolded(file.left(stem.size()), stem)) {
+            positions.push_back(position);
+        }
+    }
 }
 
 QString TImageFileIndex::FindImageFiles(const QString& stockNo) const
 {
+    QStringList found;
     if (stockNo.contains(QLatin1Char('?')) || stockNo.contains(QLatin1Char('*'))) {
         // A wildcard in the number itself: no stem to look up, match every name.
         const QStringList masks = masksFor(stockNo);
-        QStringList found;
-        for (const QString& name : m_names) {
-            if (matchesAny(name, masks)) {
-                found.append(name);
+        for (quint32 position = 0; position + 1 < m_starts.size(); ++position) {
+            const QString file = name(position).toString();
+            if (matchesAny(file, masks)) {
+                found.append(file);
             }
         }
         return joinNames(found);
     }
 
-    const Positions empty;
-    const Positions* plain = candidates(stockNo);
+    // Each file is found once: being in both lists would need "0000" + text ==
+    // text + "_???", which the low line rules out.
+    std::vector<quint32> positions;
+    collect(stockNo, positions);
     const QString padded = PadLeft(stockNo, kPaddedWidth, QLatin1Char('0'));
-    const Positions* padList = padded == stockNo ? nullptr : candidates(padded);
-    const Positions& a = plain ? *plain : empty;
-    const Positions& b = padList ? *padList : empty;
-
-    // Merge by directory position so the order is the listing's. No file sits
-    // in both lists: that would need "0000" + text == text + "_???", which the
-    // low line rules out, so each file is taken once.
-    QStringList found;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (j == b.size() || (i < a.size() && a[i] < b[j])) {
-            found.append(m_names[a[i++]]);
-        } else {
-            found.append(m_names[b[j++]]);
-        }
+    if (padded != stockNo) {
+        const auto plainCount = std::ptrdiff_t(positions.size());
+        collect(padded, positions);
+        std::inplace_merge(positions.begin(), positions.begin() + plainCount, positions.end());
     }
-    return joinNames(found);
+    QString joined;
+    for (const quint32 position : positions) {
+        if (!joined.isEmpty()) {
+            joined += QLatin1Char(';');
+        }
+        joined += name(position);
+    }
+    return joined;
 }

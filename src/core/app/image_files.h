@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +34,10 @@ bool IsBareFileName(const QString& name);
  * once, and each lookup answers from the list with exactly the result of the
  * per-call form. Use it for an operation that looks up every row of a table;
  * build it anew for the next operation, since the folder may have changed.
+ *
+ * Image folders of large stocks hold millions of files, so the names are kept
+ * back to back in one block and the lookup table holds a hash and a position
+ * per name form, some 50 bytes per file in all.
  */
 class TImageFileIndex
 {
@@ -47,15 +50,21 @@ public:
 
     QString FindImageFiles(const QString& stockNo) const;
 
-    qsizetype FileCount() const { return m_names.size(); }
+    qsizetype FileCount() const { return qsizetype(m_starts.size()) - 1; }
 
 private:
-    // Positions in m_names, ascending.
-    using Positions = std::vector<int>;
+    // One way a file answers a stem: "<stem>.jpg" or "<stem>_???.jpg".
+    struct Entry
+    {
+        quint32 hash;     // of the case-folded stem
+        quint32 position; // the file's place in the listing; the top bit marks "_???.jpg"
+    };
 
-    const Positions* candidates(const QString& stem) const;
+    QStringView name(quint32 position) const;
+    // Positions of the files answering stem (case-folded compare), ascending.
+    void collect(QStringView stem, std::vector<quint32>& positions) const;
 
-    QStringList m_names; // the files in directory-listing order
-    // Case-folded stem -> files whose name is the stem plus ".jpg" or plus "_???.jpg".
-    QHash<QString, Positions> m_byStem;
+    QString m_names;                  // every file name, back to back, in listing order
+    std::vector<quint32> m_starts{0}; // where each name begins in m_names, plus the end
+    std::vector<Entry> m_entries;     // sorted by hash, then position
 };
