@@ -1,7 +1,8 @@
 // Picture lookup for many rows: the per-call search lists the whole image folder
 // for every stock number, the index lists it once per operation. Goal: the
 // index answers 100,000 lookups (its build included) in less time than 100
-// per-call searches take.
+// per-call searches take. Also the index kept in temporary files, which large
+// folders use.
 
 #include "app/image_files.h"
 
@@ -103,6 +104,21 @@ int main(int argc, char** argv)
         }
     }
 
+    // The same index kept in temporary files, as for folders past its memory budget.
+    qint64 storedFound = 0;
+    timer.restart();
+    const TImageFileIndex stored(dir.path(), 0);
+    const qint64 storedBuildNs = timer.nsecsElapsed();
+    for (int n = 1; n <= kIndexedLookups; ++n) {
+        const QString result = stored.FindImageFiles(QString::number(n));
+        storedFound += result.isEmpty() ? 0 : result.count(QLatin1Char(';')) + 1;
+    }
+    const qint64 storedNs = timer.nsecsElapsed();
+    if (!stored.InTemporaryFiles() || storedFound != indexedFound) {
+        std::fprintf(stderr, "the index in temporary files differs from the one in memory\n");
+        return 1;
+    }
+
     const double perCallMs = perCallNs / 1e6;
     const double indexedMs = indexedNs / 1e6;
     std::printf("per-call: %d lookups in %.1f ms (%.2f ms each), %lld names found\n",
@@ -116,6 +132,11 @@ int main(int argc, char** argv)
                 buildNs / 1e6,
                 (indexedNs - buildNs) / 1e3 / kIndexedLookups,
                 static_cast<long long>(indexedFound));
+    std::printf("in temporary files: %d lookups in %.1f ms (index build %.1f ms, %.2f us per lookup)\n",
+                kIndexedLookups,
+                storedNs / 1e6,
+                storedBuildNs / 1e6,
+                (storedNs - storedBuildNs) / 1e3 / kIndexedLookups);
     std::printf("ratio: %d per-call lookups take %.1fx the time of %d indexed ones (goal: above 1)\n",
                 kPerCallLookups,
                 perCallMs / indexedMs,

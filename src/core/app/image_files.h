@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // Picture files of stock items lie in one image folder, named after the stock
@@ -29,28 +30,40 @@ QString FindImageFiles(const QString& stockNo, const QString& folder);
 /** Whether name is a bare file name: not empty, no folder part, not "." or "..". */
 bool IsBareFileName(const QString& name);
 
+class TImageIndexStore;
+
 /**
  * FindImageFiles for many stock numbers over one folder: the folder is listed
  * once, and each lookup answers from the list with exactly the result of the
  * per-call form. Use it for an operation that looks up every row of a table;
  * build it anew for the next operation, since the folder may have changed.
  *
- * Image folders of large stocks hold millions of files, so the names are kept
- * back to back in one block and the lookup table holds a hash and a position
- * per name form, some 50 bytes per file in all.
+ * The names are kept back to back in one block with a sorted hash table, some
+ * 50 bytes per file. Image folders of large stocks hold millions of files, so
+ * once the index would pass its memory budget it moves to temporary files and
+ * answers from there: memory stays bounded whatever the folder holds.
  */
 class TImageFileIndex
 {
 public:
-    TImageFileIndex() = default;
-    explicit TImageFileIndex(const QString& folder) { Build(folder); }
+    static constexpr qsizetype kDefaultMemoryBudget = qsizetype(16) << 20;
 
+    TImageFileIndex();
+    explicit TImageFileIndex(const QString& folder, qsizetype memoryBudget = kDefaultMemoryBudget);
+    ~TImageFileIndex();
+    TImageFileIndex(const TImageFileIndex&) = delete;
+    TImageFileIndex& operator=(const TImageFileIndex&) = delete;
+
+    /** Bytes of memory the index may take before it moves to temporary files. */
+    void SetMemoryBudget(qsizetype bytes) { m_memoryBudget = bytes; }
     /** Lists folder (empty or missing: no files). */
     void Build(const QString& folder);
 
     QString FindImageFiles(const QString& stockNo) const;
 
-    qsizetype FileCount() const { return qsizetype(m_starts.size()) - 1; }
+    qsizetype FileCount() const;
+    /** Whether the index went to temporary files. */
+    bool InTemporaryFiles() const { return m_store != nullptr; }
 
 private:
     // One way a file answers a stem: "<stem>.jpg" or "<stem>_???.jpg".
@@ -60,11 +73,16 @@ private:
         quint32 position; // the file's place in the listing; the top bit marks "_???.jpg"
     };
 
+    void addInMemory(const QString& fileName);
+    qsizetype memoryUse() const;
+    void moveToStore();
     QStringView name(quint32 position) const;
-    // Positions of the files answering stem (case-folded compare), ascending.
-    void collect(QStringView stem, std::vector<quint32>& positions) const;
+    // Names of the files answering a stock number, in listing order.
+    void collect(QStringView plain, QStringView padded, QStringList& found) const;
 
+    qsizetype m_memoryBudget = kDefaultMemoryBudget;
     QString m_names;                  // every file name, back to back, in listing order
     std::vector<quint32> m_starts{0}; // where each name begins in m_names, plus the end
     std::vector<Entry> m_entries;     // sorted by hash, then position
+    std::unique_ptr<TImageIndexStore> m_store;
 };

@@ -157,11 +157,25 @@ private slots:
         QCOMPARE(TImageFileIndex(dir.path()).FindImageFiles(stockNo), expected);
     }
 
+    void indexAgreesWithTheSearchForEveryNumber_data()
+    {
+        QTest::addColumn<qsizetype>("memoryBudget");
+        QTest::addColumn<bool>("inTemporaryFiles");
+        // clang-format off
+        QTest::newRow("in memory")                     << TImageFileIndex::kDefaultMemoryBudget << false;
+        QTest::newRow("in temporary files throughout") << qsizetype(0)                           << true;
+        QTest::newRow("moved there part way")          << qsizetype(600)                         << true;
+        // clang-format on
+    }
+
     void indexAgreesWithTheSearchForEveryNumber()
     {
+        QFETCH(qsizetype, memoryBudget);
+        QFETCH(bool, inTemporaryFiles);
         QTemporaryDir dir;
         fillTrickyFolder(dir.path());
-        const TImageFileIndex index(dir.path());
+        const TImageFileIndex index(dir.path(), memoryBudget);
+        QCOMPARE(index.InTemporaryFiles(), inTemporaryFiles);
         QCOMPARE(index.FileCount(), kTrickyFiles.size());
         QStringList numbers = {QStringLiteral(""),
                                QStringLiteral("*"),
@@ -187,6 +201,34 @@ private slots:
         QCOMPARE(FindImageFiles(QStringLiteral("*"), dir.path()).split(QLatin1Char(';')).size(),
                  kTrickyFiles.size() - 2); // all but .jpeg and .bak
         QCOMPARE(FindImageFiles(QString(), dir.path()), inListingOrder(dir.path(), {QStringLiteral("_001.jpg")}));
+    }
+
+    // Thousands of names, so the temporary files span many read blocks and
+    // samples, and some stems share a hash bucket with others.
+    void indexInTemporaryFilesAgreesWithTheOneInMemoryOnALargeFolder()
+    {
+        QTemporaryDir dir;
+        for (int stockNo = 1; stockNo <= 3000; ++stockNo) {
+            touch(dir.filePath(MakeImageFileName(stockNo, 1, stockNo % 3 == 0)));
+            if (stockNo % 4 == 0) {
+                touch(dir.filePath(MakeImageFileName(stockNo, 2, false).toUpper()));
+                touch(dir.filePath(QString::number(stockNo) + QStringLiteral(".jpg")));
+            }
+        }
+        const TImageFileIndex inMemory(dir.path());
+        const TImageFileIndex inFiles(dir.path(), 0);
+        QVERIFY(!inMemory.InTemporaryFiles());
+        QVERIFY(inFiles.InTemporaryFiles());
+        QCOMPARE(inFiles.FileCount(), inMemory.FileCount());
+        int withPictures = 0;
+        for (int stockNo = 0; stockNo <= 3001; ++stockNo) {
+            const QString number = QString::number(stockNo);
+            const QString found = inFiles.FindImageFiles(number);
+            QCOMPARE(found, inMemory.FindImageFiles(number));
+            withPictures += found.isEmpty() ? 0 : 1;
+        }
+        QCOMPARE(withPictures, 3000);
+        QCOMPARE(inFiles.FindImageFiles(QStringLiteral("2*")), inMemory.FindImageFiles(QStringLiteral("2*")));
     }
 
     void namesMatchingTwoMasksAreListedOnce()
