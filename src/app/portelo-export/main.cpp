@@ -9,6 +9,7 @@
 #include "app/ini_file.h"
 #include "app/paths.h"
 #include "command_line.h"
+#include "db/background_count.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 #include "export/export_run.h"
@@ -270,19 +271,37 @@ int runCommand(const ExportCommand& command)
     };
 
     TMemTable list;
+    std::unique_ptr<TBackgroundCount> counting;
     std::unique_ptr<TImageFileIndex> images;
     TFbQuery& stock = data.qryStore();
     try {
         if (command.list.isEmpty()) {
             const QString filter = settings.wholeStockFilter();
             data.SetStockFilter(filter);
-            const int count = data.CountStock(filter);
+            // The count only feeds the percentages: it runs on a connection of
+            // its own while the export streams the rows, and the percentages
+            // start once it is known. Should that connection fail, the count
+            // is taken on this one.
+            counting = std::make_unique<TBackgroundCount>(data.IbDb(), TDataMod::CountStockSql(filter));
+            run.RecordCountSource = [&data, &counting, filter, fallback = -1]() mutable {
+                if (!counting->Ready()) {
+                    return 0;
+                }
+                const int counted = counting->Wait();
+                if (counted >= 0) {
+                    return counted;
+                }
+                if (fallback < 0) {
+                    fallback = data.CountStock(filter);
+                }
+                return fallback;
+            };
             if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
                 images = std::make_unique<TImageFileIndex>(settings.imageFolder);
             }
             stock.SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
             stock.Open();
-            run.Init(&stock, count, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            run.Init(&stock, 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);

@@ -94,13 +94,18 @@ void TDataMod::FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool c
     }
 }
 
-int TDataMod::CountStock(const QString& condition)
+QString TDataMod::CountStockSql(const QString& condition)
 {
     QString sql = QStringLiteral("select count(*) from view_portelo");
     if (!condition.isEmpty()) {
         sql += QStringLiteral(" where ") + condition;
     }
-    std::unique_ptr<TFbQuery> query = NewQuery(sql);
+    return sql;
+}
+
+int TDataMod::CountStock(const QString& condition)
+{
+    std::unique_ptr<TFbQuery> query = NewQuery(CountStockSql(condition));
     query->Open();
     return query->Fields(0).AsInteger();
 }

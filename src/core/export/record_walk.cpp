@@ -3,7 +3,7 @@
 #include "table/dataset.h"
 
 bool WalkRecords(Dataset* dataset,
-                 int recordCount,
+                 const int& recordCount,
                  const std::function<void()>& article,
                  const std::function<void(int percentage, bool& cancel)>& progress)
 {
