@@ -20,25 +20,8 @@
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("Settings");
-
-// Keys of the format section and of [Settings]; the FTP options frame and the
-// settings dialog write the same keys.
-namespace Key {
-const QString Server = QStringLiteral("ftpServer");
-const QString Port = QStringLiteral("ftpPort");
-const QString UserName = QStringLiteral("ftpUserName");
-const QString Password = QStringLiteral("ftpPassword");
-const QString Folder = QStringLiteral("ftpFolder");
-const QString Passive = QStringLiteral("ftpPassivMode");
-const QString Type = QStringLiteral("FTPTyp");
-const QString CaFile = QStringLiteral("ftpCAFile");
-const QString Proxy = QStringLiteral("Proxy");
-const QString ProxyServer = QStringLiteral("ProxyServer");
-const QString ProxyPort = QStringLiteral("ProxyPort");
-const QString ProxyUserName = QStringLiteral("ProxyUserName");
-const QString ProxyPassword = QStringLiteral("ProxyPassword");
-} // namespace Key
+namespace Key = FtpKeys;
+const QString& kSettingsSection = FtpKeys::ProxySection;
 
 void initLibcurl()
 {
