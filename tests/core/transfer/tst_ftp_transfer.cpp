@@ -18,7 +18,10 @@
 #include <QThread>
 #include <QUuid>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -500,6 +503,34 @@ private slots:
         QCOMPARE(f.ftp->Status(), status);
         QCOMPARE(f.statuses.isEmpty(), status != FtpTransferring);
         QVERIFY(!leaks(f, server.password, error));
+    }
+
+    void silentServerTimesOut()
+    {
+        // A server that accepts connections and never answers: the kernel
+        // completes the handshake into the backlog, nobody sends the greeting.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+        QVERIFY(::listen(listener, 4) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const int port = ntohs(address.sin_port);
+
+        Fixture f;
+        f.configure(FtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("u"), QStringLiteral("p"), {}, {}},
+                    QStringLiteral("/"));
+        f.ftp->LoadSettings(kSection);
+        f.ftp->SetTimeouts(2, 2, 2);
+        const QString error = f.upload(f.makeFile(QStringLiteral("a.xml"), "x"));
+        ::close(listener);
+        QVERIFY2(error.contains(QStringLiteral("127.0.0.1:%1").arg(port)), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Zeitüberschreitung")), qPrintable(error));
+        QCOMPARE(f.ftp->Status(), int(FtpIdle));
+        QVERIFY(f.statuses.isEmpty());
     }
 
     void cancelInTheMiddle()
