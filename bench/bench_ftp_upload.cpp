@@ -12,6 +12,7 @@
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
+#include "app/user_interaction.h"
 #include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>

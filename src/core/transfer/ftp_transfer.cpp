@@ -89,7 +89,7 @@ struct TftpTransfer::Run
 {
     TftpTransfer& engine;
     QFile file;
-    QString host; // the target server as the messages name it
+    QString greeter; // who greets first: the server, or the proxy in front of it
     qint64 total = 0;
     bool cancel = false;
     bool transferStarted = false;
@@ -146,7 +146,7 @@ struct TftpTransfer::Run
             return;
         }
         if (line.startsWith(QLatin1String("220")) && lastVerb.isEmpty()) {
-            engine.addMessage(QStringLiteral("Verbunden mit %1.").arg(host), true);
+            engine.addMessage(QStringLiteral("Verbunden mit %1.").arg(greeter), true);
         } else if (line.startsWith(QLatin1String("230"))
                    && (lastVerb == QLatin1String("PASS") || lastVerb == QLatin1String("USER"))) {
             if (++loginsSeen == loginsNeeded) {
@@ -354,7 +354,7 @@ void TftpTransfer::Upload(const QString& localPath)
     }
 
     Run run(*this);
-    run.host = target;
+    run.greeter = s.proxy ? QStringLiteral("dem Proxy %1:%2").arg(s.proxyServer).arg(s.proxyPort) : target;
     run.file.setFileName(localPath);
     const QFileInfo info(localPath);
     if (!info.isFile()) {
