@@ -367,6 +367,40 @@ private slots:
         QVERIFY2(f.ftp->Messages().isEmpty(), "no connection is attempted");
     }
 
+    void rejectedAddresses_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("cause");
+
+        // clang-format off
+        QTest::newRow("path in the name")  << QStringLiteral("ftp.example.org/anders") << QStringLiteral("21")    << QStringLiteral("Servername");
+        QTest::newRow("login in the name") << QStringLiteral("jemand@ftp.example.org") << QStringLiteral("21")    << QStringLiteral("Servername");
+        QTest::newRow("blank in the name") << QStringLiteral("ftp example")            << QStringLiteral("21")    << QStringLiteral("Servername");
+        QTest::newRow("port too large")    << QStringLiteral("127.0.0.1")              << QStringLiteral("70000") << QStringLiteral("Portnummer");
+        QTest::newRow("port zero")         << QStringLiteral("127.0.0.1")              << QStringLiteral("0")     << QStringLiteral("Portnummer");
+        // clang-format on
+    }
+
+    void rejectedAddresses()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(QString, cause);
+
+        // A settings value must not change what the address means, so such values fail before any connection.
+        Fixture f;
+        f.setting(kSection, QStringLiteral("ftpServer"), server);
+        f.setting(kSection, QStringLiteral("ftpPort"), port);
+        f.setting(kSection, QStringLiteral("ftpUserName"), QStringLiteral("u"));
+        f.setting(kSection, QStringLiteral("ftpPassword"), ScramblePassword(QStringLiteral("p"), f.app->PasswordKey()));
+        f.ftp->LoadSettings(kSection);
+        const QString error = f.upload(f.makeFile(QStringLiteral("a.xml"), "x"));
+        QVERIFY2(error.contains(cause), qPrintable(error));
+        QCOMPARE(f.ftp->Status(), int(FtpIdle));
+        QVERIFY(f.ftp->Messages().isEmpty());
+    }
+
     void upload_data()
     {
         QTest::addColumn<bool>("passive");
