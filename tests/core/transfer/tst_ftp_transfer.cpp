@@ -628,9 +628,8 @@ private slots:
     {
         requireServer();
         SiteProxy proxy;
-        if (!proxy.start(QStringLiteral("proxyuser"), QStringLiteral("proxy-geheim"))) {
-            QSKIP("python3 is needed for the test proxy");
-        }
+        QVERIFY2(proxy.start(QStringLiteral("proxyuser"), QStringLiteral("proxy-geheim")),
+                 "the test proxy runs with python3 (scripts/install-deps installs it)");
         Fixture f;
         const QString folder = makeRemoteFolder(m_server);
         f.configure(m_server, folder);
