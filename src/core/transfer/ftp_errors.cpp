@@ -55,7 +55,6 @@ QString cause(const FtpFailure& f)
     case CURLE_FTP_CANT_GET_HOST:
         return QStringLiteral("Die Datenverbindung im Passiv-Modus kam nicht zustande.");
     case CURLE_READ_ERROR:
-    case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(f.file);
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
