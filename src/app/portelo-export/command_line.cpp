@@ -87,7 +87,8 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
             return false;
         }
         if (command.setProxyPassword && !command.section.isEmpty()) {
-            error = QStringLiteral("Das Proxy-Passwort gilt für alle Exportformate: --section entfällt.");
+            error =
+                QStringLiteral("Das Proxy-Passwort gilt für alle Exportformate; --section wird dabei nicht angegeben.");
             return false;
         }
     }
