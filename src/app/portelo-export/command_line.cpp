@@ -3,6 +3,7 @@
 bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error)
 {
     command = ExportCommand();
+    QString exportOption; // the last option that only an export uses
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -18,12 +19,20 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
             command.help = true;
             continue;
         }
+        bool* flag = nullptr;
         if (name == QLatin1String("--upload")) {
+            flag = &command.upload;
+        } else if (name == QLatin1String("--set-ftp-password")) {
+            flag = &command.setFtpPassword;
+        } else if (name == QLatin1String("--set-proxy-password")) {
+            flag = &command.setProxyPassword;
+        }
+        if (flag != nullptr) {
             if (hasValue) {
-                error = QStringLiteral("Die Option --upload hat keinen Wert.");
+                error = QStringLiteral("Die Option %1 hat keinen Wert.").arg(name);
                 return false;
             }
-            command.upload = true;
+            *flag = true;
             continue;
         }
         QString* target = nullptr;
@@ -52,6 +61,9 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
             return false;
         }
         *target = value;
+        if (target != &command.section) {
+            exportOption = name;
+        }
         if (target == &modeText) {
             if (modeText != QLatin1String("0") && modeText != QLatin1String("1") && modeText != QLatin1String("2")) {
                 error = QStringLiteral("Ungültiger Wert für --mode: %1 (erlaubt sind 0, 1 und 2).").arg(modeText);
@@ -60,7 +72,27 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
             command.mode = modeText.toInt();
         }
     }
-    if (!command.help && command.section.isEmpty()) {
+    if (command.upload) {
+        exportOption = QStringLiteral("--upload");
+    }
+    if (command.setFtpPassword || command.setProxyPassword) {
+        const QString option =
+            command.setFtpPassword ? QStringLiteral("--set-ftp-password") : QStringLiteral("--set-proxy-password");
+        if (command.setFtpPassword && command.setProxyPassword) {
+            error = QStringLiteral("--set-ftp-password und --set-proxy-password können nur einzeln angegeben werden.");
+            return false;
+        }
+        if (!exportOption.isEmpty()) {
+            error = QStringLiteral("Die Option %1 kann nicht mit %2 verbunden werden.").arg(option, exportOption);
+            return false;
+        }
+        if (command.setProxyPassword && !command.section.isEmpty()) {
+            error =
+                QStringLiteral("Das Proxy-Passwort gilt für alle Exportformate; --section wird dabei nicht angegeben.");
+            return false;
+        }
+    }
+    if (!command.help && !command.setProxyPassword && command.section.isEmpty()) {
         error = QStringLiteral("Es wurde kein Exportformat angegeben (--section NAME).");
         return false;
     }
@@ -71,6 +103,8 @@ QString ExportHelpText()
 {
     return QStringLiteral(
         "Aufruf: portelo-export --section NAME [--output DATEI] [--list DATEI] [--mode 0|1|2] [--upload]\n"
+        "        portelo-export --section NAME --set-ftp-password\n"
+        "        portelo-export --set-proxy-password\n"
         "\n"
         "Erstellt eine Exportdatei für einen Teilemarktplatz ohne Bedienung am Bildschirm,\n"
         "mit denselben Einstellungen, Hilfsdateien und derselben Datenbankverbindung wie das\n"
@@ -92,20 +126,31 @@ QString ExportHelpText()
         "                  (Nettopreise aus der Datenbank).\n"
         "  --mode 0|1|2    Art der Übertragung bei BMEcat-Formaten: 0 neuer Katalog\n"
         "                  (Standard), 1 Aktualisierung, 2 Preisaktualisierung.\n"
-        "  --upload        überträgt die Datei anschließend per FTP (in dieser Version\n"
-        "                  noch nicht verfügbar: endet mit Rückgabewert 7).\n"
+        "  --upload        überträgt die erstellte Datei (bzw. das ZIP-Archiv, wenn das\n"
+        "                  Format packt) anschließend per FTP mit den FTP-Einstellungen\n"
+        "                  des Formats an den Server des Portals.\n"
+        "  --set-ftp-password\n"
+        "                  liest ein Passwort von der Standardeingabe (eine Zeile; am\n"
+        "                  Terminal ohne Anzeige) und speichert es verschlüsselt als\n"
+        "                  FTP-Passwort (ftpPassword) des Formats --section. Es wird\n"
+        "                  nichts exportiert.\n"
+        "  --set-proxy-password\n"
+        "                  ebenso für das Passwort des FTP-Proxys (ProxyPassword im\n"
+        "                  Abschnitt [Settings]).\n"
         "  --help          zeigt diese Hilfe.\n"
         "\n"
         "Der Fortschritt erscheint auf der Standardfehlerausgabe. Strg+C bricht den\n"
-        "Export ab wie die Schaltfläche \"Abbrechen\". Rückfragen werden nicht gestellt:\n"
-        "wo das Programm fragen würde, wird die Meldung ausgegeben und \"Nein\" gewählt.\n"
+        "Export oder die Übertragung ab wie die Schaltfläche \"Abbrechen\". Rückfragen\n"
+        "werden nicht gestellt: wo das Programm fragen würde, wird die Meldung ausgegeben\n"
+        "und \"Nein\" gewählt.\n"
         "\n"
         "Rückgabewerte:\n"
-        "   0  die Datei wurde erstellt (und übertragen, wenn --upload angegeben ist)\n"
+        "   0  die Datei wurde erstellt (und übertragen, wenn --upload angegeben ist),\n"
+        "      bzw. das Passwort wurde gespeichert\n"
         "   3  es wurde nichts exportiert\n"
-        "   4  der Export wurde abgebrochen\n"
+        "   4  der Export oder die Übertragung wurde abgebrochen\n"
         "   5  die Teiledatenbank ist nicht erreichbar\n"
-        "   6  der Export ist fehlgeschlagen\n"
+        "   6  der Export (bzw. das Speichern des Passworts) ist fehlgeschlagen\n"
         "   7  die Übertragung ist fehlgeschlagen\n"
         "  64  falsche Argumente\n");
 }

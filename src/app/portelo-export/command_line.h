@@ -24,12 +24,15 @@ struct ExportCommand
     int mode = 0;   // the BMEcat transaction type
     bool upload = false;
     bool help = false;
+    bool setFtpPassword = false;   // store a password read from standard input as the section's ftpPassword
+    bool setProxyPassword = false; // the same for [Settings] ProxyPassword
 };
 
 /**
  * Reads the arguments (without the program name). False with a German reason
  * in error when they are wrong: an unknown option, a missing value, a mode
- * other than 0, 1 or 2, or no section.
+ * other than 0, 1 or 2, no section (except for --set-proxy-password), or a
+ * password option together with export options or the other password option.
  */
 bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error);
 

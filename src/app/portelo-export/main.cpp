@@ -7,7 +7,9 @@
 #include "app/format.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
+#include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/win1252.h"
 #include "command_line.h"
 #include "db/background_count.h"
 #include "db/data_mod.h"
@@ -19,15 +21,18 @@
 #include "search/export_table_columns.h"
 #include "table/mem_table.h"
 #include "terminal_interaction.h"
+#include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -89,18 +94,33 @@ public:
     {
     }
 
-    void show(int percentage)
+    /** The percentage, with a text after it (the upload's speed and remaining time). */
+    void show(int percentage, const QString& text = QString())
     {
         // Plain lines (a log file) only every tenth percent, so a nightly log stays short.
-        if (percentage == m_last || (!m_terminal && percentage % 10 != 0)) {
+        if (!m_terminal && (percentage == m_last || percentage % 10 != 0)) {
+            return;
+        }
+        if (m_terminal && percentage == m_last && text == m_lastText) {
             return;
         }
         m_last = percentage;
+        m_lastText = text;
+        QByteArray line = QStringLiteral("%1 %").arg(percentage, m_terminal ? 3 : 0).toLocal8Bit();
+        if (!text.isEmpty()) {
+            line += "  " + text.toLocal8Bit();
+        }
         if (m_terminal) {
-            std::fprintf(stderr, "\r%3d %%", percentage);
+            // Blanks over the rest of a longer line shown before.
+            const qsizetype shown = line.size();
+            if (shown < m_width) {
+                line += QByteArray(m_width - shown, ' ');
+            }
+            m_width = shown;
+            std::fprintf(stderr, "\r%s", line.constData());
             m_open = true;
         } else {
-            std::fprintf(stderr, "%d %%\n", percentage);
+            std::fprintf(stderr, "%s\n", line.constData());
         }
         std::fflush(stderr);
     }
@@ -112,6 +132,7 @@ public:
             std::fputc('\n', stderr);
             std::fflush(stderr);
             m_open = false;
+            m_width = 0;
         }
     }
 
@@ -119,6 +140,8 @@ private:
     bool m_terminal;
     bool m_open = false;
     int m_last = -1;
+    QString m_lastText;
+    qsizetype m_width = 0;
 };
 
 /** The derived values of a stock row, computed whenever a row of the whole-stock export is read. */
@@ -207,6 +230,153 @@ bool hasWriter(int formatNumber)
         return true;
     default:
         return false;
+    }
+}
+
+/**
+ * One line from standard input, without its CR/LF; on a terminal the prompt
+ * goes to standard error and the typed text is not echoed. False when Ctrl+C
+ * interrupted the input.
+ */
+bool readSecretLine(const QString& prompt, QByteArray& line)
+{
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    bool echoOff = false;
+    if (terminal) {
+        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    // Ctrl+C must end the read instead of restarting it, so the echo comes back.
+    struct sigaction interrupt
+    {
+    };
+    struct sigaction previous
+    {
+    };
+    interrupt.sa_handler = onInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGINT, &interrupt, &previous);
+    line.clear();
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR && g_interrupted == 0) {
+            continue;
+        }
+        if (got <= 0 || c == '\n') {
+            break;
+        }
+        line.append(c);
+    }
+    sigaction(SIGINT, &previous, nullptr);
+    if (echoOff) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    }
+    if (terminal) {
+        std::fputc('\n', stderr);
+    }
+    while (line.endsWith('\r') || line.endsWith('\n')) {
+        line.chop(1);
+    }
+    return g_interrupted == 0;
+}
+
+/** --set-ftp-password / --set-proxy-password: a password from standard input, stored scrambled. */
+int storePassword(const ExportCommand& command)
+{
+    const TAppMod app = TAppMod::ForRunningProgram();
+    QString section = FtpKeys::ProxySection;
+    QString key = FtpKeys::ProxyPassword;
+    QString what = QStringLiteral("Das Passwort des FTP-Proxys");
+    if (command.setFtpPassword) {
+        if (app.GetFormatNumber(command.section) == FormatNone) {
+            printLine(QStringLiteral("Unbekanntes Exportformat: %1 (siehe Abschnitt [ExportFormat] in %2).")
+                          .arg(command.section, app.SettingsFile()),
+                      true);
+            return ExitUsage;
+        }
+        section = command.section;
+        key = FtpKeys::Password;
+        what = QStringLiteral("Das FTP-Passwort des Exportformats %1").arg(section);
+    }
+    QByteArray typed;
+    const bool complete = readSecretLine(QStringLiteral("Passwort: "), typed);
+    const QString password = QString::fromLocal8Bit(typed);
+    typed.fill('\0');
+    if (!complete) {
+        printLine(QStringLiteral("Abgebrochen; das Passwort wurde nicht geändert."), true);
+        return ExitCancelled;
+    }
+    if (password.isEmpty()) {
+        printLine(QStringLiteral("Es wurde kein Passwort eingegeben; das Passwort wurde nicht geändert."), true);
+        return ExitUsage;
+    }
+    for (const QChar c : password) {
+        if (!isWin1252Char(c) || c.unicode() < 0x20) {
+            printLine(QStringLiteral("Das Passwort enthält Zeichen, die die Einstellungen nicht speichern können "
+                                     "(erlaubt sind die Zeichen des westeuropäischen Zeichensatzes Windows-1252); "
+                                     "das Passwort wurde nicht geändert."),
+                      true);
+            return ExitUsage;
+        }
+    }
+    try {
+        TIniFile(app.SettingsFile()).WriteString(section, key, ScramblePassword(password, app.PasswordKey()));
+    } catch (const std::exception& e) {
+        printLine(QString::fromUtf8(e.what()), true);
+        return ExitExportFailed;
+    }
+    printLine(QStringLiteral("%1 wurde verschlüsselt in %2 gespeichert.").arg(what, app.SettingsFile()), true);
+    return ExitFileMade;
+}
+
+/** Uploads the made file with the format's FTP settings; the exit code of the whole run. */
+int uploadFile(const TAppMod& app, UserInteraction& ui, const QString& section, const QString& file)
+{
+    TftpTransfer ftp(app, ui);
+    ProgressPrinter progress;
+    ftp.OnStatusText = [&progress](const QString& text) {
+        progress.endLine();
+        printLine(text, true);
+    };
+    ftp.OnProgress = [&progress](const FtpProgress& p) {
+        if (p.total > 0) {
+            progress.show(static_cast<int>(p.bytesSent * 100 / p.total), p.text);
+        }
+    };
+    // Ctrl+C cancels like the panel's Cancel button: from inside the running upload.
+    ftp.ProcessEvents = [&ftp] {
+        if (g_interrupted != 0 && ftp.Status() != FtpCancelRequested) {
+            ftp.SetStatus(FtpCancelRequested);
+        }
+    };
+    try {
+        ftp.LoadSettings(section);
+        ftp.Upload(file);
+    } catch (const std::exception& e) {
+        progress.endLine();
+        printLine(QString::fromUtf8(e.what()), true);
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file), true);
+        return ExitUploadFailed;
+    }
+    progress.endLine();
+    switch (ftp.Status()) {
+    case FtpComplete:
+        printLine(FormatText(app.GetMessageText(QStringLiteral("msgTransferComplete")), QFileInfo(file).fileName()),
+                  false);
+        return ExitFileMade;
+    case FtpCancelRequested:
+        printLine(QStringLiteral("Die Übertragung der Datei %1 wurde abgebrochen.").arg(file), true);
+        return ExitCancelled;
+    default:
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file), true);
+        return ExitUploadFailed;
     }
 }
 
@@ -337,11 +507,8 @@ int runCommand(const ExportCommand& command)
         return ExitExportFailed;
     }
     if (command.upload) {
-        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen: die FTP-Übertragung ist in "
-                                 "dieser Version von portelo-export noch nicht verfügbar.")
-                      .arg(run.ResultFile()),
-                  true);
-        return ExitUploadFailed;
+        // The run names the file it made: the ZIP archive when the format packs one.
+        return uploadFile(app, ui, command.section, run.ResultFile());
     }
     return ExitFileMade;
 }
@@ -362,8 +529,11 @@ int main(int argc, char* argv[])
         std::fputs(ExportHelpText().toLocal8Bit().constData(), stdout);
         return ExitFileMade;
     }
-    std::signal(SIGINT, onInterrupt);
     try {
+        if (command.setFtpPassword || command.setProxyPassword) {
+            return storePassword(command);
+        }
+        std::signal(SIGINT, onInterrupt);
         return runCommand(command);
     } catch (const std::exception& e) {
         printLine(QString::fromUtf8(e.what()), true);

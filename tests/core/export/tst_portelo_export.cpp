@@ -1,6 +1,7 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
+#include "app/password_scrambler.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "export/image_packer.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <QXmlStreamReader>
 
 namespace {
@@ -108,8 +110,13 @@ struct Installation
     {
         return GetMessageText(prog + QStringLiteral("hvPTLStr.ini"), QLatin1String(key));
     }
+    QString value(const QString& section, const QString& key) const
+    {
+        return TIniFile(prog + QStringLiteral("hvPTL.ini")).ReadString(section, key, QString());
+    }
+    QByteArray passwordKey() const { return TAppMod(prog, dir.filePath(QStringLiteral("common"))).PasswordKey(); }
 
-    Result run(const QStringList& args) const
+    Result run(const QStringList& args, const QByteArray& input = QByteArray()) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -117,6 +124,9 @@ struct Installation
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
         p.start(prog + QStringLiteral("portelo-export"), args);
+        // Standard input ends after input, so a program that reads it never waits for more.
+        p.write(input);
+        p.closeWriteChannel();
         Result r;
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -214,6 +224,11 @@ private slots:
         QTest::newRow("value missing")       << QStringList{"--section", "Motoso", "--output"};
         QTest::newRow("unknown option")      << QStringList{"--section", "Motoso", "--schnell"};
         QTest::newRow("list does not exist") << QStringList{"--section", "Motoso", "--list", "/nirgends/lager.dat"};
+        QTest::newRow("FTP password without section") << QStringList{"--set-ftp-password"};
+        QTest::newRow("FTP password of unknown section") << QStringList{"--section", "Gibtsnicht", "--set-ftp-password"};
+        QTest::newRow("password with export option") << QStringList{"--section", "Motoso", "--set-ftp-password", "--upload"};
+        QTest::newRow("proxy password with section") << QStringList{"--section", "Motoso", "--set-proxy-password"};
+        QTest::newRow("both passwords")      << QStringList{"--section", "Motoso", "--set-ftp-password", "--set-proxy-password"};
         // clang-format on
     }
 
@@ -233,7 +248,8 @@ private slots:
         const Result r = inst.run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QStringLiteral("Rückgabewerte")));
-        for (const char* option : {"--section", "--output", "--list", "--mode", "--upload"}) {
+        for (const char* option :
+             {"--section", "--output", "--list", "--mode", "--upload", "--set-ftp-password", "--set-proxy-password"}) {
             QVERIFY2(r.out.contains(QLatin1String(option)), option);
         }
     }
@@ -251,7 +267,7 @@ private slots:
         QVERIFY(!QFile::exists(inst.out + QStringLiteral("x.xml")));
     }
 
-    void uploadIsNotAvailableYet()
+    void uploadWithoutFtpSettingsFails()
     {
         Installation inst;
         const QString file = inst.out + QStringLiteral("x.xml");
@@ -261,8 +277,121 @@ private slots:
                                    file,
                                    QStringLiteral("--upload")});
         QCOMPARE(r.exitCode, 7);
-        QVERIFY(r.err.contains(QLatin1String("FTP")));
+        QVERIFY2(r.out.contains(inst.msg("msgFTPServerFailed")), qPrintable(r.out + r.err));
         QVERIFY2(QFile::exists(file), "the file is made before the upload is attempted");
+    }
+
+    void uploadToTheServer_data()
+    {
+        QTest::addColumn<bool>("zip");
+        // clang-format off
+        QTest::newRow("export file") << false;
+        QTest::newRow("ZIP archive") << true;
+        // clang-format on
+    }
+
+    void uploadToTheServer()
+    {
+        QFETCH(bool, zip);
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("PORTELO_FTP_HOST"))) {
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
+        }
+        const QString root = env.value(QStringLiteral("PORTELO_FTP_ROOT"));
+        const QString password = env.value(QStringLiteral("PORTELO_FTP_PASSWORD"));
+        const QString folder = QStringLiteral("x") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        QVERIFY(QDir(root).mkdir(folder));
+        QFile::setPermissions(root + QLatin1Char('/') + folder, QFile::Permissions(0x7777));
+
+        Installation inst;
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), zip ? QStringLiteral("1") : QStringLiteral("0"));
+        inst.setting(
+            QStringLiteral("Motoso"), QStringLiteral("ftpServer"), env.value(QStringLiteral("PORTELO_FTP_HOST")));
+        inst.setting(
+            QStringLiteral("Motoso"), QStringLiteral("ftpPort"), env.value(QStringLiteral("PORTELO_FTP_PORT")));
+        inst.setting(
+            QStringLiteral("Motoso"), QStringLiteral("ftpUserName"), env.value(QStringLiteral("PORTELO_FTP_USER")));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpFolder"), QStringLiteral("/") + folder);
+        // The password is stored the way an administrator stores it: through the program.
+        const Result stored =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--set-ftp-password")},
+                     password.toUtf8() + "\n");
+        QVERIFY2(stored.exitCode == 0, qPrintable(stored.err));
+
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--output"),
+                                   file,
+                                   QStringLiteral("--upload")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QString sent = zip ? TImagePacker::ZipFileName(file) : file;
+        const QString name = QFileInfo(sent).fileName();
+        QFile local(sent);
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QFile remote(root + QLatin1Char('/') + folder + QLatin1Char('/') + name);
+        QVERIFY2(remote.open(QIODevice::ReadOnly), qPrintable(remote.fileName()));
+        QVERIFY(local.size() > 0);
+        QVERIFY(remote.readAll() == local.readAll());
+        QVERIFY2(r.out.contains(inst.msg("msgTransferComplete").replace(QLatin1String("%s"), name)), qPrintable(r.out));
+        QVERIFY2(r.err.contains(inst.msg("msgConnectionClosed")), qPrintable(r.err));
+        QVERIFY(!(r.out + r.err).contains(password));
+    }
+
+    void setPassword_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("password");
+
+        // clang-format off
+        QTest::newRow("FTP password")          << QStringList{"--section", "Motoso", "--set-ftp-password"} << QStringLiteral("Motoso")   << QStringLiteral("ftpPassword")   << QByteArray("Geheim 42!\n")          << QStringLiteral("Geheim 42!");
+        QTest::newRow("CR LF and umlauts")     << QStringList{"--set-ftp-password", "--section=Teilehaber"} << QStringLiteral("Teilehaber") << QStringLiteral("ftpPassword") << QByteArray("Gr\xc3\xbc\xc3\x9f Gott\r\n") << QStringLiteral("Grüß Gott");
+        QTest::newRow("no line end")           << QStringList{"--section", "Motoso", "--set-ftp-password"} << QStringLiteral("Motoso")   << QStringLiteral("ftpPassword")   << QByteArray("ohne-ende")            << QStringLiteral("ohne-ende");
+        QTest::newRow("proxy password")        << QStringList{"--set-proxy-password"}                      << QStringLiteral("Settings") << QStringLiteral("ProxyPassword") << QByteArray("proxy pw\n")           << QStringLiteral("proxy pw");
+        // clang-format on
+    }
+
+    void setPassword()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, password);
+
+        Installation inst;
+        const Result r = inst.run(args, input);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString stored = inst.value(section, key);
+        QVERIFY(!stored.isEmpty());
+        QVERIFY2(!stored.contains(password), "the password is not stored in the clear");
+        QCOMPARE(UnscramblePassword(stored, inst.passwordKey()), password);
+        QVERIFY(!(r.out + r.err).contains(password));
+    }
+
+    void setPasswordRefusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        // clang-format off
+        QTest::newRow("empty line")       << QByteArray("\n");
+        QTest::newRow("no input")         << QByteArray();
+        QTest::newRow("not Windows-1252") << QByteArray("\xe2\x82\xac\xe2\x98\x83\n"); // "€" is fine, the snowman is not
+        // clang-format on
+    }
+
+    void setPasswordRefusesWhatItCannotStore()
+    {
+        QFETCH(QByteArray, input);
+        Installation inst;
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpPassword"), QStringLiteral("vorher"));
+        const Result r = inst.run(
+            {QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--set-ftp-password")}, input);
+        QCOMPARE(r.exitCode, 64);
+        QVERIFY(!r.err.isEmpty());
+        QCOMPARE(inst.value(QStringLiteral("Motoso"), QStringLiteral("ftpPassword")), QStringLiteral("vorher"));
     }
 
     void savedListExportsOnlyWhatIsStillInStock()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+/** What is known about a failed upload when libcurl gives up. */
+struct FtpFailure
+{
+    int result = 0;   // the libcurl result code
+    QString detail;   // libcurl's error text (English), may be empty
+    QString lastVerb; // the last command sent (upper case), e.g. "CWD"
+    QString lastArgument;
+    QString lastReply; // the last reply line of the server
+    QString server;    // "host:port" of the target
+    QString proxy;     // "host:port" of the proxy, empty without one
+    bool loggedIn = false;
+    QString file; // the local file
+};
+
+/** The German message of a failed upload: what failed, at which server, and why. */
+QString FtpFailureMessage(const FtpFailure& failure);

@@ -1,0 +1,481 @@
+#include "transfer/ftp_transfer.h"
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/password_scrambler.h"
+#include "app/user_interaction.h"
+#include "transfer/ftp_errors.h"
+#include "transfer/ftp_texts.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+namespace Key = FtpKeys;
+const QString& kSettingsSection = FtpKeys::ProxySection;
+
+void initLibcurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+/** Frees a curl handle and a string list however the upload ends. */
+struct CurlHandles
+{
+    CURL* curl = nullptr;
+    curl_slist* quote = nullptr;
+    ~CurlHandles()
+    {
+        if (curl != nullptr) {
+            curl_easy_cleanup(curl);
+        }
+        curl_slist_free_all(quote);
+    }
+};
+
+/** "ftp://host:port", the host checked so a settings value cannot change what the URL means. */
+QString serverUrl(const QString& host, int port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(host.trimmed(), QUrl::StrictMode);
+    if (host.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty()) {
+        throw AppError(QStringLiteral("Der Servername \"%1\" ist ungültig.").arg(host));
+    }
+    if (port < 1 || port > 65535) {
+        throw AppError(QStringLiteral("Die Portnummer %1 des Servers %2 ist ungültig.").arg(port).arg(host));
+    }
+    url.setPort(port);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+/**
+ * The URL path that makes libcurl send one CWD with the folder exactly as
+ * configured (an absolute folder keeps its leading "/", sent as %2F) and then
+ * STOR with the bare file name. An empty folder means no CWD at all.
+ */
+QString uploadPath(QString folder, const QString& fileName)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    const QByteArray name = QUrl::toPercentEncoding(fileName);
+    if (folder.isEmpty()) {
+        return QStringLiteral("/") + QString::fromLatin1(name);
+    }
+    return QStringLiteral("/") + QString::fromLatin1(QUrl::toPercentEncoding(folder)) + QLatin1Char('/')
+           + QString::fromLatin1(name);
+}
+
+bool libcurlBefore8()
+{
+    return curl_version_info(CURLVERSION_NOW)->version_num < 0x080000;
+}
+
+} // namespace
+
+/** The state of one upload, which libcurl's callbacks reach through their user pointer. */
+struct TftpTransfer::Run
+{
+    TftpTransfer& engine;
+    QFile file;
+    QString greeter; // who greets first: the server, or the proxy in front of it
+    qint64 total = 0;
+    bool cancel = false;
+    bool transferStarted = false;
+    QElapsedTimer timer;
+    double rate = 0;
+    qint64 lastReported = -1;
+    QString speedMessage;
+    QString remainingMessage;
+    QChar decimalPoint;
+    int loginsNeeded = 1; // 2 through a proxy: the proxy's and the target's
+    int loginsSeen = 0;
+    QString lastVerb;
+    QString lastArgument;
+    QString lastReply;
+    std::exception_ptr error;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    explicit Run(TftpTransfer& e)
+        : engine(e)
+    {
+    }
+
+    bool stopping() const { return cancel || error != nullptr; }
+
+    void letEventsThrough()
+    {
+        if (engine.ProcessEvents) {
+            engine.ProcessEvents();
+        }
+    }
+
+    void sent(const QString& line)
+    {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        lastVerb = (blank < 0 ? line : line.left(blank)).toUpper();
+        lastArgument = blank < 0 ? QString() : line.mid(blank + 1);
+        if (lastVerb == QLatin1String("AUTH")) {
+            engine.addMessage(QStringLiteral("Verschlüsselte Verbindung (TLS) wird ausgehandelt..."), true);
+        } else if (lastVerb == QLatin1String("SITE")) {
+            engine.addMessage(QStringLiteral("Der Proxy verbindet mit %1...").arg(lastArgument), true);
+        } else if (lastVerb == QLatin1String("CWD")) {
+            engine.addMessage(QStringLiteral("Wechsel in den Ordner %1").arg(lastArgument), true);
+        } else if (lastVerb == QLatin1String("STOR")) {
+            engine.addMessage(QStringLiteral("Datei %1 wird übertragen...").arg(lastArgument), true);
+            beginTransfer();
+        }
+    }
+
+    void received(const QString& line)
+    {
+        lastReply = line;
+        const bool lastLine = line.size() < 4 || line.at(3) == QLatin1Char(' ');
+        if (!lastLine) {
+            return;
+        }
+        if (line.startsWith(QLatin1String("220")) && lastVerb.isEmpty()) {
+            engine.addMessage(QStringLiteral("Verbunden mit %1.").arg(greeter), true);
+        } else if (line.startsWith(QLatin1String("230"))
+                   && (lastVerb == QLatin1String("PASS") || lastVerb == QLatin1String("USER"))) {
+            if (++loginsSeen == loginsNeeded) {
+                engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
+                engine.SetStatus(FtpTransferring);
+            }
+        } else if (line.startsWith(QLatin1String("226")) && lastVerb == QLatin1String("STOR")) {
+            engine.addMessage(QStringLiteral("Übertragung abgeschlossen."), true);
+        }
+    }
+
+    void beginTransfer()
+    {
+        timer.start();
+        rate = 0;
+        transferStarted = true;
+        lastReported = 0;
+        if (engine.OnProgress) {
+            engine.OnProgress(FtpProgress{0, total, QString()});
+        }
+    }
+
+    void endTransfer()
+    {
+        if (!transferStarted) {
+            return;
+        }
+        transferStarted = false;
+        rate = 0;
+        if (engine.OnProgress) {
+            engine.OnProgress(FtpProgress{0, 0, QString()});
+        }
+    }
+
+    void progress(qint64 sentBytes)
+    {
+        if (!transferStarted || sentBytes == lastReported) {
+            return;
+        }
+        lastReported = sentBytes;
+        const QString text = FtpProgressText(
+            FtpProgressInput{sentBytes, total, timer.elapsed()}, rate, speedMessage, remainingMessage, decimalPoint);
+        if (engine.OnProgress) {
+            engine.OnProgress(FtpProgress{sentBytes, total, text});
+        }
+    }
+
+    static size_t read(char* buffer, size_t size, size_t count, void* data)
+    {
+        auto* run = static_cast<Run*>(data);
+        const qint64 got = run->file.read(buffer, static_cast<qint64>(size * count));
+        return got < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(got);
+    }
+
+    static int xferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+    {
+        auto* run = static_cast<Run*>(data);
+        // An exception must not cross libcurl's C frames: it is kept and thrown after the perform.
+        try {
+            run->progress(uploaded);
+            run->letEventsThrough();
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        return run->stopping() ? 1 : 0;
+    }
+
+    static int debug(CURL*, curl_infotype type, char* text, size_t size, void* data)
+    {
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) {
+            return 0;
+        }
+        auto* run = static_cast<Run*>(data);
+        try {
+            const bool out = type == CURLINFO_HEADER_OUT;
+            const QByteArray bytes(text, static_cast<qsizetype>(size));
+            for (const QString& line : FtpTrafficLines(bytes, out)) {
+                // The line without its "->> " / "<<- " prefix drives the status texts.
+                // A command's status text comes before it, a reply's after it.
+                const QString content = line.mid(4);
+                if (out) {
+                    run->sent(content);
+                    run->engine.addMessage(line, false);
+                } else {
+                    run->engine.addMessage(line, false);
+                    run->received(content);
+                }
+                run->letEventsThrough();
+            }
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        return 0;
+    }
+};
+
+TftpTransfer::TftpTransfer(const TAppMod& app, UserInteraction& ui)
+    : m_app(app)
+    , m_ui(ui)
+{
+    initLibcurl();
+}
+
+TftpTransfer::~TftpTransfer() = default;
+
+void TftpTransfer::LoadSettings(const QString& section)
+{
+    const TIniFile ini(m_app.SettingsFile());
+    const QByteArray key = m_app.PasswordKey();
+    FtpSettings s;
+    s.server = ini.ReadString(section, Key::Server, QString()).trimmed();
+    s.port = ini.ReadInteger(section, Key::Port, 21);
+    s.userName = ini.ReadString(section, Key::UserName, QString());
+    s.password = UnscramblePassword(ini.ReadString(section, Key::Password, QString()), key);
+    s.folder = ini.ReadString(section, Key::Folder, QStringLiteral("/"));
+    s.passive = ini.ReadBool(section, Key::Passive, true);
+    s.ftpType = ini.ReadInteger(section, Key::Type, 0);
+    s.caFile = ini.ReadString(section, Key::CaFile, QString());
+    s.proxy = ini.ReadBool(kSettingsSection, Key::Proxy, false);
+    // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
+    if (s.proxy) {
+        s.proxyServer = ini.ReadString(kSettingsSection, Key::ProxyServer, QString()).trimmed();
+        s.proxyPort = ini.ReadInteger(kSettingsSection, Key::ProxyPort, 21);
+        s.proxyUserName = ini.ReadString(kSettingsSection, Key::ProxyUserName, QString());
+        s.proxyPassword = UnscramblePassword(ini.ReadString(kSettingsSection, Key::ProxyPassword, QString()), key);
+    } else {
+        s.proxyPort = 0;
+    }
+    m_settings = s;
+}
+
+void TftpTransfer::SetTimeouts(int connectSeconds, int responseSeconds, int stalledSeconds)
+{
+    m_connectTimeout = connectSeconds;
+    m_responseTimeout = responseSeconds;
+    m_stalledTimeout = stalledSeconds;
+}
+
+void TftpTransfer::SetStatus(int status)
+{
+    m_status = status;
+    if (status == FtpCancelRequested && m_run != nullptr) {
+        m_run->cancel = true;
+    }
+    if (OnStatus) {
+        OnStatus(*this, status);
+    }
+}
+
+bool TftpTransfer::CheckSettings()
+{
+    const char* missing = nullptr;
+    if (m_settings.server.isEmpty()) {
+        missing = "msgFTPServerFailed";
+    } else if (m_settings.userName.isEmpty()) {
+        missing = "msgUserNameFailed";
+    } else if (m_settings.password.isEmpty()) {
+        missing = "msgPasswordFailed";
+    }
+    if (missing != nullptr) {
+        m_ui.ShowInfoMessage(m_app.GetMessageText(QLatin1String(missing)));
+        return false;
+    }
+    return true;
+}
+
+void TftpTransfer::addMessage(const QString& line, bool statusText)
+{
+    m_messages.append(line);
+    if (OnMessage) {
+        OnMessage(line);
+    }
+    if (statusText && OnStatusText) {
+        OnStatusText(line);
+    }
+}
+
+void TftpTransfer::Upload(const QString& localPath)
+{
+    if (m_run != nullptr) {
+        return; // an upload runs already; its owner hides Start meanwhile
+    }
+    if (!CheckSettings()) {
+        SetStatus(FtpSettingsIncomplete);
+        return;
+    }
+    const FtpSettings& s = m_settings;
+    const bool tls = s.ftpType == 1;
+    const QString target = QStringLiteral("%1:%2").arg(s.server).arg(s.port);
+    const QString connectHost = s.proxy ? s.proxyServer : s.server;
+    const int connectPort = s.proxy ? s.proxyPort : s.port;
+    if (s.proxy && s.proxyServer.isEmpty()) {
+        throw AppError(QStringLiteral("Der Proxy ist eingeschaltet, aber kein Proxy-Server eingetragen."));
+    }
+    const QString baseUrl = serverUrl(connectHost, connectPort);
+    serverUrl(s.server, s.port); // the target's name and port are checked too
+    if (tls && !s.passive && libcurlBefore8()) {
+        throw AppError(QStringLiteral("Der aktive Modus mit verschlüsselter Übertragung (TLS) ist mit der "
+                                      "installierten libcurl %1 nicht möglich. Bitte schalten Sie in den "
+                                      "FTP-Einstellungen den Passiv-Modus ein.")
+                           .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version)));
+    }
+    if (tls && !s.caFile.isEmpty() && !QFileInfo(s.caFile).isFile()) {
+        throw AppError(QStringLiteral("Die Zertifikatsdatei %1 (ftpCAFile) wurde nicht gefunden.").arg(s.caFile));
+    }
+
+    Run run(*this);
+    run.greeter = s.proxy ? QStringLiteral("dem Proxy %1:%2").arg(s.proxyServer).arg(s.proxyPort) : target;
+    run.file.setFileName(localPath);
+    const QFileInfo info(localPath);
+    if (!info.isFile()) {
+        throw AppError(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(localPath));
+    }
+    if (!run.file.open(QIODevice::ReadOnly)) {
+        throw AppError(
+            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(localPath, run.file.errorString()));
+    }
+    run.total = run.file.size();
+    run.speedMessage = m_app.GetMessageText(QStringLiteral("msgSpeed"));
+    run.remainingMessage = m_app.GetMessageText(QStringLiteral("msgTimeRemaining"));
+    const QString point = QLocale::system().decimalPoint();
+    run.decimalPoint = point.isEmpty() ? QLatin1Char('.') : point.at(0);
+    run.loginsNeeded = s.proxy ? 2 : 1;
+
+    CurlHandles h;
+    h.curl = curl_easy_init();
+    if (h.curl == nullptr) {
+        throw AppError(QStringLiteral("Die FTP-Bibliothek libcurl konnte nicht gestartet werden."));
+    }
+    CURL* c = h.curl;
+    const QByteArray url = (baseUrl + uploadPath(s.folder, info.fileName())).toUtf8();
+    const QByteArray user = (s.proxy ? s.proxyUserName : s.userName).toUtf8();
+    const QByteArray password = (s.proxy ? s.proxyPassword : s.password).toUtf8();
+    const QByteArray caFile = QFile::encodeName(s.caFile);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    // Proxies of the environment (ftp_proxy, all_proxy) are not ours to use.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Run::read);
+    curl_easy_setopt(c, CURLOPT_READDATA, &run);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(run.total));
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    if (!s.passive) {
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    }
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Run::xferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &run);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Run::debug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &run);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, run.errorBuffer);
+    // No fault may hold the upload for ever: a dead server, a silent one and a stalled transfer all end it.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(m_responseTimeout));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_stalledTimeout));
+    if (tls) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!s.caFile.isEmpty()) {
+            // Added to the system's trust store (CA path), not in its place.
+            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        }
+#ifdef Q_OS_WIN
+        curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+        // libcurl 7.x fails TLS 1.3 uploads now and then; TLS 1.2 is safe there.
+        const long version = libcurlBefore8() ? static_cast<long>(CURL_SSLVERSION_TLSv1_2)
+                                                    | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2)
+                                              : static_cast<long>(CURL_SSLVERSION_TLSv1_2);
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, version);
+    }
+    QByteArray siteCommand;
+    QByteArray targetUser;
+    QByteArray targetPassword;
+    if (s.proxy) {
+        // SITE method: logged in at the proxy, name the target, then log in there.
+        siteCommand =
+            (s.port == 21 ? QStringLiteral("SITE %1").arg(s.server) : QStringLiteral("SITE %1").arg(target)).toUtf8();
+        targetUser = QStringLiteral("USER %1").arg(s.userName).toUtf8();
+        targetPassword = QStringLiteral("PASS %1").arg(s.password).toUtf8();
+        for (const QByteArray* command : {&siteCommand, &targetUser, &targetPassword}) {
+            h.quote = curl_slist_append(h.quote, command->constData());
+        }
+        curl_easy_setopt(c, CURLOPT_QUOTE, h.quote);
+    }
+
+    addMessage(s.proxy ? QStringLiteral("Verbindung zu %1 über den Proxy %2:%3 wird hergestellt...")
+                             .arg(target, s.proxyServer)
+                             .arg(s.proxyPort)
+                       : QStringLiteral("Verbindung zu %1 wird hergestellt...").arg(target),
+               true);
+    m_run = &run;
+    const CURLcode result = curl_easy_perform(c);
+    run.endTransfer();
+    // The cleanup sends QUIT, which the protocol log still shows; then the run ends.
+    curl_easy_cleanup(c);
+    h.curl = nullptr;
+    m_run = nullptr;
+    addMessage(QStringLiteral("Verbindung getrennt."), false);
+    if (OnStatusText) {
+        OnStatusText(m_app.GetMessageText(QStringLiteral("msgConnectionClosed")));
+    }
+
+    if (run.error != nullptr) {
+        std::rethrow_exception(run.error);
+    }
+    if (run.cancel) {
+        return; // cancelled: no completion, no error, the status stays 3
+    }
+    if (result == CURLE_OK) {
+        SetStatus(FtpComplete);
+        return;
+    }
+    FtpFailure failure;
+    failure.result = result;
+    failure.detail = QString::fromUtf8(run.errorBuffer);
+    failure.lastVerb = run.lastVerb;
+    failure.lastArgument = run.lastArgument;
+    failure.lastReply = run.lastReply;
+    failure.server = target;
+    failure.proxy = s.proxy ? QStringLiteral("%1:%2").arg(s.proxyServer).arg(s.proxyPort) : QString();
+    failure.loggedIn = run.loginsSeen >= run.loginsNeeded;
+    failure.file = localPath;
+    throw AppError(FtpFailureMessage(failure));
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TAppMod;
+class UserInteraction;
+
+/** The settings keys of the upload: FTP keys in the export format's section, proxy keys in [Settings]. */
+namespace FtpKeys {
+inline const QString Server = QStringLiteral("ftpServer");
+inline const QString Port = QStringLiteral("ftpPort");
+inline const QString UserName = QStringLiteral("ftpUserName");
+inline const QString Password = QStringLiteral("ftpPassword"); // scrambled
+inline const QString Folder = QStringLiteral("ftpFolder");
+inline const QString Passive = QStringLiteral("ftpPassivMode");
+inline const QString Type = QStringLiteral("FTPTyp");
+inline const QString CaFile = QStringLiteral("ftpCAFile");
+inline const QString ProxySection = QStringLiteral("Settings");
+inline const QString Proxy = QStringLiteral("Proxy");
+inline const QString ProxyServer = QStringLiteral("ProxyServer");
+inline const QString ProxyPort = QStringLiteral("ProxyPort");
+inline const QString ProxyUserName = QStringLiteral("ProxyUserName");
+inline const QString ProxyPassword = QStringLiteral("ProxyPassword"); // scrambled
+} // namespace FtpKeys
+
+/** The statuses of the upload engine, as its owners read them. */
+enum FtpStatus : int
+{
+    FtpIdle = 0,
+    FtpTransferring = 1, // logged in, the upload runs (or failed after the login)
+    FtpComplete = 2,
+    FtpCancelRequested = 3,
+    FtpSettingsIncomplete = 4,
+};
+
+/** The FTP settings of one export format and the proxy settings, as LoadSettings reads them. */
+struct FtpSettings
+{
+    QString server;
+    int port = 21;
+    QString userName;
+    QString password; // unscrambled
+    QString folder = QStringLiteral("/");
+    bool passive = true;
+    int ftpType = 0; // 0 plain FTP, 1 FTP over explicit TLS
+    QString caFile;  // extra trusted CA certificates (PEM) for TLS, besides the system's
+    bool proxy = false;
+    QString proxyServer;
+    int proxyPort = 21;
+    QString proxyUserName;
+    QString proxyPassword; // unscrambled
+};
+
+/** One progress report: bytes sent of total, and the status-line text (empty: leave the line as it is). */
+struct FtpProgress
+{
+    qint64 bytesSent = 0;
+    qint64 total = 0;
+    QString text;
+};
+
+/**
+ * Uploads one file to the FTP server of an export format (libcurl): log in,
+ * change to the format's folder, store the file in binary mode under its bare
+ * name, replacing a file of that name. Type 1 is FTP over explicit TLS with the
+ * server's certificate verified; a proxy is used with the SITE method.
+ *
+ * Everything runs on the caller's thread. The owner learns about the course of
+ * the upload through the callbacks; ProcessEvents is called while the upload
+ * waits or sends, so a window stays alive and a Cancel click can call
+ * SetStatus(FtpCancelRequested), which stops the transfer at once.
+ *
+ * No password ever appears in a status text, the message list or an error.
+ */
+class TftpTransfer
+{
+public:
+    using StatusCallback = std::function<void(TftpTransfer& engine, int status)>;
+    using MessageCallback = std::function<void(const QString& line)>;
+    using ProgressCallback = std::function<void(const FtpProgress& progress)>;
+    using EventsHook = std::function<void()>;
+
+    TftpTransfer(const TAppMod& app, UserInteraction& ui);
+    ~TftpTransfer();
+    TftpTransfer(const TftpTransfer&) = delete;
+    TftpTransfer& operator=(const TftpTransfer&) = delete;
+
+    /** Called on every status change. */
+    StatusCallback OnStatus;
+    /** A line was appended to Messages() (status texts and the protocol log). */
+    MessageCallback OnMessage;
+    /** A text for the status line: the client's status texts and msgConnectionClosed. */
+    MessageCallback OnStatusText;
+    /** Bytes sent so far with the speed and remaining-time text; at the end 0 of 0 with an empty text. */
+    ProgressCallback OnProgress;
+    /** Lets the owner's pending events through (the desktop panel processes window events here). */
+    EventsHook ProcessEvents;
+
+    /** Reads the FTP keys of the format section and the proxy keys of [Settings]. */
+    void LoadSettings(const QString& section);
+    const FtpSettings& Settings() const { return m_settings; }
+    void SetSettings(const FtpSettings& settings) { m_settings = settings; }
+
+    /**
+     * Uploads localPath. Incomplete settings show one message and set status 4
+     * without connecting. A failure before the login throws AppError and
+     * leaves the status as it was; a failure after the login throws AppError
+     * with the status staying 1. A cancel (status 3) ends quietly: the status
+     * stays 3 and no completion is reported. Success sets status 2.
+     */
+    void Upload(const QString& localPath);
+
+    /** Stores the status and reports it; FtpCancelRequested stops a running transfer. */
+    void SetStatus(int status);
+    int Status() const { return m_status; }
+
+    /** The status texts and protocol lines of this engine, oldest first. */
+    const QStringList& Messages() const { return m_messages; }
+
+    /**
+     * Seconds for the connect, for a server reply, and for a transfer that
+     * moves less than one byte per second, before the upload fails. Defaults
+     * 30, 60 and 60.
+     */
+    void SetTimeouts(int connectSeconds, int responseSeconds, int stalledSeconds);
+
+private:
+    struct Run;
+    friend struct Run;
+
+    bool CheckSettings();
+    void addMessage(const QString& line, bool statusText);
+
+    const TAppMod& m_app;
+    UserInteraction& m_ui;
+    FtpSettings m_settings;
+    int m_status = FtpIdle;
+    Run* m_run = nullptr; // the running upload, so a cancel reaches it
+    QStringList m_messages;
+    int m_connectTimeout = 30;
+    int m_responseTimeout = 60;
+    int m_stalledTimeout = 60;
+};
