@@ -20,6 +20,7 @@
 #include "options/format_registry.h"
 #include "search/export_table_columns.h"
 #include "table/mem_table.h"
+#include "table/read_ahead_dataset.h"
 #include "terminal_interaction.h"
 #include "transfer/ftp_transfer.h"
 
@@ -443,6 +444,7 @@ int runCommand(const ExportCommand& command)
     TMemTable list;
     std::unique_ptr<TBackgroundCount> counting;
     std::unique_ptr<TImageFileIndex> images;
+    std::unique_ptr<TReadAheadDataset> readAhead; // its worker uses stock and images
     TFbQuery& stock = data.qryStore();
     try {
         if (command.list.isEmpty()) {
@@ -471,7 +473,10 @@ int runCommand(const ExportCommand& command)
             }
             stock.SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
             stock.Open();
-            run.Init(&stock, 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            // Rows are fetched (and their derived values computed) on a worker
+            // thread while this one writes the file.
+            readAhead = std::make_unique<TReadAheadDataset>(stock);
+            run.Init(readAhead.get(), 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
@@ -483,6 +488,7 @@ int runCommand(const ExportCommand& command)
         run.RunExport(command.section, output, false, command.mode);
     } catch (const std::exception& e) {
         progress.endLine();
+        readAhead.reset();
         stock.SetOnCalcFields(nullptr);
         stock.Close();
         printLine(QString::fromUtf8(e.what()), true);
@@ -490,6 +496,7 @@ int runCommand(const ExportCommand& command)
         return ExitExportFailed;
     }
     progress.endLine();
+    readAhead.reset();
     stock.SetOnCalcFields(nullptr);
     stock.Close();
 

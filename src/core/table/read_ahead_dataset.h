@@ -1,0 +1,67 @@
+#pragma once
+
+#include "table/dataset.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TMemTable;
+
+/**
+ * A forward-only dataset read ahead on a worker thread: the worker walks the
+ * source (fetching its rows and computing its calculated columns) and copies
+ * them into blocks of in-memory rows, while the reader works through the
+ * blocks already made. A whole-stock export thus fetches on one core and
+ * writes on another; at most a few blocks wait, so memory stays small.
+ *
+ * The source belongs to the worker from construction to destruction: nobody
+ * else may touch it meanwhile (other statements of the same connection may
+ * run). Columns are the source's, read-only. First() at the first record does
+ * nothing; later it stops the worker, calls the source's First() (a query runs
+ * again) and reads ahead anew. An error of the source reaches the reader at
+ * the record where it happened.
+ */
+class TReadAheadDataset : public Dataset
+{
+public:
+    /** Starts reading at the source's current record and waits for the first block. */
+    explicit TReadAheadDataset(Dataset& source, int blockRows = 256, int maxBlocks = 8);
+    ~TReadAheadDataset() override;
+
+    bool Active() const override { return true; }
+    void First() override;
+    void Next() override;
+    bool Eof() const override { return m_eof; }
+    int RecordCount() const override { return -1; }
+
+    /** The block holding the current record (the columns read through it). */
+    const Dataset& current() const;
+
+private:
+    void start();
+    void stop();
+    void work();
+    void takeBlock();
+    std::unique_ptr<TMemTable> makeBlock() const;
+
+    Dataset& m_source;
+    const int m_blockRows;
+    const int m_maxBlocks;
+
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<TMemTable>> m_ready; // guarded by m_mutex
+    bool m_done = false;                            // guarded by m_mutex
+    std::exception_ptr m_failure;                   // guarded by m_mutex
+    std::atomic<bool> m_stop{false};
+
+    std::unique_ptr<TMemTable> m_current;
+    bool m_eof = true;
+    bool m_atFirst = true;
+};
