@@ -495,6 +495,10 @@ int runCommand(const ExportCommand& command)
         printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
         return ExitExportFailed;
     }
+    if (run.Status() == ExportFinished) {
+        // The count may still be on its way when a small stock is written already.
+        progress.show(100);
+    }
     progress.endLine();
     readAhead.reset();
     stock.SetOnCalcFields(nullptr);
