@@ -12,6 +12,7 @@
 #include "app/win1252.h"
 #include "command_line.h"
 #include "db/background_count.h"
+#include "db/connection_settings.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 #include "export/export_run.h"
@@ -444,7 +445,9 @@ int runCommand(const ExportCommand& command)
     TMemTable list;
     std::unique_ptr<TBackgroundCount> counting;
     std::unique_ptr<TImageFileIndex> images;
-    std::unique_ptr<TReadAheadDataset> readAhead; // its worker uses stock and images
+    TFbDatabase readDb;
+    std::unique_ptr<TFbQuery> readQuery;          // the stock on readDb
+    std::unique_ptr<TReadAheadDataset> readAhead; // its worker reads the stock and uses images
     TFbQuery& stock = data.qryStore();
     try {
         if (command.list.isEmpty()) {
@@ -471,11 +474,22 @@ int runCommand(const ExportCommand& command)
             if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
                 images = std::make_unique<TImageFileIndex>(settings.imageFolder);
             }
-            stock.SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
-            stock.Open();
             // Rows are fetched (and their derived values computed) on a worker
-            // thread while this one writes the file.
-            readAhead = std::make_unique<TReadAheadDataset>(stock);
+            // thread while this one writes the file, through a connection of
+            // their own so the writer's lookups never wait for the fetch.
+            TFbQuery* source = &stock;
+            try {
+                TFbConnectionSettings::Of(data.IbDb()).ApplyTo(readDb);
+                readDb.Connect();
+                readQuery = data.NewStockQuery(readDb, filter);
+                source = readQuery.get();
+            } catch (const std::exception&) {
+                // Read ahead over this connection then.
+                readQuery.reset();
+            }
+            source->SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
+            source->Open();
+            readAhead = std::make_unique<TReadAheadDataset>(*source);
             run.Init(readAhead.get(), 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {

@@ -1,5 +1,6 @@
 #include "db/background_count.h"
 
+#include "db/connection_settings.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
 
@@ -7,22 +8,11 @@
 
 namespace {
 
-int runCount(const QString& server,
-             const QString& databaseName,
-             const QString& userName,
-             const QString& password,
-             const QString& charset,
-             bool embedded,
-             const QString& sql)
+int runCount(const TFbConnectionSettings& settings, const QString& sql)
 {
     try {
         TFbDatabase db;
-        db.SetServer(server);
-        db.SetDatabaseName(databaseName);
-        db.SetUserName(userName);
-        db.SetPassword(password);
-        db.SetCharset(charset);
-        db.SetEmbedded(embedded);
+        settings.ApplyTo(db);
         db.Connect();
         TFbQuery query(db, sql);
         query.Open();
@@ -36,15 +26,7 @@ int runCount(const QString& server,
 } // namespace
 
 TBackgroundCount::TBackgroundCount(const TFbDatabase& like, const QString& sql)
-    : m_result(std::async(std::launch::async,
-                          runCount,
-                          like.Server(),
-                          like.DatabaseName(),
-                          like.UserName(),
-                          like.Password(),
-                          like.Charset(),
-                          like.Embedded(),
-                          sql))
+    : m_result(std::async(std::launch::async, runCount, TFbConnectionSettings::Of(like), sql))
 {
 }
 

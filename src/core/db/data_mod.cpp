@@ -53,13 +53,7 @@ TDataMod::TDataMod(const TAppMod& app, UserInteraction& ui)
 {
     defineTables();
     m_qryStore = std::make_unique<TFbQuery>(m_ibDb);
-    m_qryStore->SetResultColumnWidth(QStringLiteral("MOTARTBEZ"), 15);
-    for (const ColumnDef& c : StockRecordColumns()) {
-        if (IsComputedStockColumn(c.name)) {
-            m_qryStore->AddCalculatedField(c.name, c.type, c.size);
-        }
-    }
-    m_qryStore->SetFieldOrder(StockRecordColumnNames());
+    defineStockQuery(*m_qryStore);
     m_ibDb.SetAfterConnect([this] { IbDbAfterConnect(); });
     m_imgDb.SetAfterConnect([this] { ImgDbAfterConnect(); });
 }
@@ -225,13 +219,39 @@ void TDataMod::readAppId()
     }
 }
 
-void TDataMod::adaptStockQuery()
+void TDataMod::defineStockQuery(TFbQuery& query)
+{
+    query.SetResultColumnWidth(QStringLiteral("MOTARTBEZ"), 15);
+    for (const ColumnDef& c : StockRecordColumns()) {
+        if (IsComputedStockColumn(c.name)) {
+            query.AddCalculatedField(c.name, c.type, c.size);
+        }
+    }
+    query.SetFieldOrder(StockRecordColumnNames());
+}
+
+void TDataMod::removeColumnsBeforeVersion(TFbQuery& query) const
+{
+    if (m_dbVersion < 225) {
+        query.RemoveResultColumn(QStringLiteral("SONDERVERSAND"));
+    }
+    if (m_dbVersion < 213) {
+        query.RemoveResultColumn(QStringLiteral("EBAY"));
+    }
+}
+
+void TDataMod::removeDatesBeforeVersion(TFbQuery& query) const
 {
     const int datesFrom = m_appId == 3 ? 283 : 284;
     if (m_dbVersion < datesFrom) {
-        m_qryStore->RemoveResultColumn(QStringLiteral("INS_DATE"));
-        m_qryStore->RemoveResultColumn(QStringLiteral("UPD_DATE"));
+        query.RemoveResultColumn(QStringLiteral("INS_DATE"));
+        query.RemoveResultColumn(QStringLiteral("UPD_DATE"));
     }
+}
+
+void TDataMod::adaptStockQuery()
+{
+    removeDatesBeforeVersion(*m_qryStore);
     if (m_appId == 3 && m_dbVersion >= 283) {
         m_stockQueryText = QStringLiteral("select * from portelo_ec(:param)");
     } else if (m_dbVersion < 191) {
@@ -248,12 +268,7 @@ void TDataMod::IbDbAfterConnect()
     m_dbVersion = m_config->ReadInteger(kVersionEntry, 0);
     m_zeroPadding = -1;
     m_qryStore->SetSQL(QString());
-    if (m_dbVersion < 225) {
-        m_qryStore->RemoveResultColumn(QStringLiteral("SONDERVERSAND"));
-    }
-    if (m_dbVersion < 213) {
-        m_qryStore->RemoveResultColumn(QStringLiteral("EBAY"));
-    }
+    removeColumnsBeforeVersion(*m_qryStore);
     if (m_app.GetSettingsInteger(QStringLiteral("ImagesFromDB")) != 0 && !ConnectImageDb()) {
         m_ui.ShowInfoMessage(message("msgImageDBConnectError") + QStringLiteral("\n\r")
                              + message("msgResetSetupParam"));
@@ -270,16 +285,33 @@ bool TDataMod::StockQueryHasParam() const
     return m_stockQueryText.contains(QLatin1String(":param"));
 }
 
-void TDataMod::SetStockFilter(const QString& filter)
+void TDataMod::applyStockFilter(TFbQuery& query, const QString& filter) const
 {
-    m_qryStore->Close();
+    query.Close();
     if (StockQueryHasParam()) {
-        m_qryStore->SetSQL(m_stockQueryText);
-        m_qryStore->ParamByName(QStringLiteral("Param")).SetAsString(filter);
+        query.SetSQL(m_stockQueryText);
+        query.ParamByName(QStringLiteral("Param")).SetAsString(filter);
     } else {
         // The old procedure takes no parameter: the filter becomes the statement's WHERE part.
-        m_qryStore->SetSQL(filter.isEmpty() ? m_stockQueryText : m_stockQueryText + QStringLiteral(" Where ") + filter);
+        query.SetSQL(filter.isEmpty() ? m_stockQueryText : m_stockQueryText + QStringLiteral(" Where ") + filter);
     }
+}
+
+std::unique_ptr<TFbQuery> TDataMod::NewStockQuery(TFbDatabase& db, const QString& filter) const
+{
+    auto query = std::make_unique<TFbQuery>(db);
+    defineStockQuery(*query);
+    removeColumnsBeforeVersion(*query);
+    removeDatesBeforeVersion(*query);
+    applyStockFilter(*query, filter);
+    query->Prepare();
+    SetCarFieldLabels(*query);
+    return query;
+}
+
+void TDataMod::SetStockFilter(const QString& filter)
+{
+    applyStockFilter(*m_qryStore, filter);
     if (!m_qryStore->Prepared()) {
         m_qryStore->Prepare();
         SetCarFieldLabels(*m_qryStore);

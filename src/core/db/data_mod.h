@@ -76,6 +76,12 @@ public:
     bool StockQueryHasParam() const;
     /** Hands a stock filter (an SQL condition without WHERE, empty for all) to the stock query. */
     void SetStockFilter(const QString& filter);
+    /**
+     * A stock query with the columns and filter of qryStore after
+     * SetStockFilter(filter), on another connection to the same database:
+     * for reading the stock on another thread.
+     */
+    std::unique_ptr<TFbQuery> NewStockQuery(TFbDatabase& db, const QString& filter) const;
 
     // Services.
     std::unique_ptr<TFbQuery> NewQuery(const QString& sql);
@@ -104,6 +110,11 @@ private:
     bool connectLocalFallback();
     bool connectServerFallback();
     void adaptStockQuery();
+    static void defineStockQuery(TFbQuery& query);
+    // Columns the stock procedure of an older database does not deliver.
+    void removeColumnsBeforeVersion(TFbQuery& query) const;
+    void removeDatesBeforeVersion(TFbQuery& query) const;
+    void applyStockFilter(TFbQuery& query, const QString& filter) const;
     void readAppId();
     bool zeroPaddedImageNames();
     void defineTables();

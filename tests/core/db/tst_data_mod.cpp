@@ -2,6 +2,7 @@
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/password_scrambler.h"
+#include "db/connection_settings.h"
 #include "db/data_mod.h"
 #include "db/hv_config.h"
 #include "db/stock_record.h"
@@ -203,6 +204,57 @@ private slots:
         QCOMPARE(q.FindField(QStringLiteral("SONDERVERSAND")), nullptr);
         QCOMPARE(q.FindField(QStringLiteral("INS_DATE")), nullptr);
         QVERIFY(q.FindField(QStringLiteral("BJ")) != nullptr);
+    }
+
+    // The stock read on a second connection (for reading ahead on another
+    // thread) must be the stock query's: same columns, labels, tags, rows.
+    void newStockQueryOnAnotherConnectionIsTheStockQuery_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("filter");
+        // clang-format off
+        QTest::newRow("current, whole stock")   << QStringLiteral("current") << QString();
+        QTest::newRow("current, filtered")      << QStringLiteral("current") << QStringLiteral("(VKPREIS > 50)");
+        QTest::newRow("version 190, filtered")  << QStringLiteral("old190")  << QStringLiteral("(ANZAHL > 0)");
+        // clang-format on
+    }
+
+    void newStockQueryOnAnotherConnectionIsTheStockQuery()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, filter);
+        Installation inst(variant);
+        ScriptedUserInteraction ui;
+        const TAppMod app = inst.app();
+        TDataMod data(app, ui);
+        QVERIFY(data.DataModuleCreate());
+        data.SetStockFilter(filter);
+        TFbQuery& stock = data.qryStore();
+
+        TFbDatabase second;
+        TFbConnectionSettings::Of(data.IbDb()).ApplyTo(second);
+        second.Connect();
+        std::unique_ptr<TFbQuery> other = data.NewStockQuery(second, filter);
+        QCOMPARE(other->FieldCount(), stock.FieldCount());
+        for (int i = 0; i < stock.FieldCount(); ++i) {
+            const Field& a = stock.Fields(i);
+            const Field& b = other->Fields(i);
+            QCOMPARE(b.FieldName(), a.FieldName());
+            QCOMPARE(b.DataType(), a.DataType());
+            QCOMPARE(b.Size(), a.Size());
+            QCOMPARE(b.DisplayLabel(), a.DisplayLabel());
+            QCOMPARE(b.Tag(), a.Tag());
+            QCOMPARE(b.Calculated(), a.Calculated());
+        }
+        int rows = 0;
+        for (stock.Open(), other->Open(); !stock.Eof(); stock.Next(), other->Next(), ++rows) {
+            QVERIFY(!other->Eof());
+            for (int i = 0; i < stock.FieldCount(); ++i) {
+                QCOMPARE(other->Fields(i).Value(), stock.Fields(i).Value());
+            }
+        }
+        QVERIFY(other->Eof());
+        QVERIFY(rows > 0);
     }
 
     void olderConfigurationProceduresGiveTheVersion()
