@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 #include <termios.h>
 #include <unistd.h>
@@ -403,6 +404,18 @@ int runCommand(const ExportCommand& command)
         return ExitUsage;
     }
 
+    // The whole stock's picture folder is listed while the database connects.
+    std::future<std::unique_ptr<TImageFileIndex>> indexing;
+    QString indexedFolder;
+    if (command.list.isEmpty()) {
+        const StockSettings early(app);
+        if (!early.imageFolder.isEmpty() && !early.imagesFromDb) {
+            indexedFolder = early.imageFolder;
+            indexing = std::async(std::launch::async,
+                                  [indexedFolder] { return std::make_unique<TImageFileIndex>(indexedFolder); });
+        }
+    }
+
     TerminalInteraction ui;
     TDataMod data(app, ui);
     try {
@@ -472,7 +485,9 @@ int runCommand(const ExportCommand& command)
                 return fallback;
             };
             if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
-                images = std::make_unique<TImageFileIndex>(settings.imageFolder);
+                images = indexing.valid() && indexedFolder == settings.imageFolder
+                             ? indexing.get()
+                             : std::make_unique<TImageFileIndex>(settings.imageFolder);
             }
             // Rows are fetched (and their derived values computed) on a worker
             // thread while this one writes the file, through a connection of
