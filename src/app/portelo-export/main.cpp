@@ -147,31 +147,67 @@ private:
     qsizetype m_width = 0;
 };
 
-/** The derived values of a stock row, computed whenever a row of the whole-stock export is read. */
-void computeDerivedValues(TFbQuery& query, const TImageFileIndex* images)
+/**
+ * The derived values of a stock row, computed whenever a row of the
+ * whole-stock export is read. The columns are looked up once per query, not
+ * once per row.
+ */
+class DerivedValues
 {
-    Field& imageNames = query.FieldByName(QStringLiteral("ImageFileName"));
-    imageNames.Clear();
-    if (images != nullptr) {
-        imageNames.SetAsString(images->FindImageFiles(query.FieldByName(QStringLiteral("LAGER_NR")).AsString()));
+public:
+    explicit DerivedValues(const TImageFileIndex* images)
+        : m_images(images)
+    {
     }
-    Field& bj = query.FieldByName(QStringLiteral("BJ"));
-    bj.Clear();
-    const Field& ezl = query.FieldByName(QStringLiteral("EZL"));
-    if (!ezl.IsNull()) {
-        bj.SetAsString(QStringLiteral("Bj %1").arg(ezl.AsDateTime().date().year()));
+
+    void operator()(TFbQuery& query)
+    {
+        // A query prepared anew has new columns.
+        if (&query != m_query || query.FieldCount() == 0 || &query.Fields(0) != m_first) {
+            resolve(query);
+        }
+        m_imageNames->Clear();
+        if (m_images != nullptr) {
+            m_imageNames->SetAsString(m_images->FindImageFiles(m_stockNo->AsString()));
+        }
+        m_bj->Clear();
+        if (!m_ezl->IsNull()) {
+            m_bj->SetAsString(QStringLiteral("Bj %1").arg(m_ezl->AsDateTime().date().year()));
+        }
+        m_modified->Clear();
+        if (m_inserted != nullptr && !m_inserted->IsNull()) {
+            m_modified->SetAsTimeStamp(m_inserted->AsTimeStamp());
+        }
+        if (m_updated != nullptr && !m_updated->IsNull()) {
+            m_modified->SetAsTimeStamp(m_updated->AsTimeStamp());
+        }
     }
-    Field& modified = query.FieldByName(QStringLiteral("LAST_MODIFIED"));
-    modified.Clear();
-    const Field* inserted = query.FindField(QStringLiteral("INS_DATE"));
-    if (inserted != nullptr && !inserted->IsNull()) {
-        modified.SetAsTimeStamp(inserted->AsTimeStamp());
+
+private:
+    void resolve(TFbQuery& query)
+    {
+        m_query = &query;
+        m_first = query.FieldCount() > 0 ? &query.Fields(0) : nullptr;
+        m_imageNames = &query.FieldByName(QStringLiteral("ImageFileName"));
+        m_stockNo = &query.FieldByName(QStringLiteral("LAGER_NR"));
+        m_bj = &query.FieldByName(QStringLiteral("BJ"));
+        m_ezl = &query.FieldByName(QStringLiteral("EZL"));
+        m_modified = &query.FieldByName(QStringLiteral("LAST_MODIFIED"));
+        m_inserted = query.FindField(QStringLiteral("INS_DATE"));
+        m_updated = query.FindField(QStringLiteral("UPD_DATE"));
     }
-    const Field* updated = query.FindField(QStringLiteral("UPD_DATE"));
-    if (updated != nullptr && !updated->IsNull()) {
-        modified.SetAsTimeStamp(updated->AsTimeStamp());
-    }
-}
+
+    const TImageFileIndex* m_images;
+    const TFbQuery* m_query = nullptr;
+    const Field* m_first = nullptr;
+    Field* m_imageNames = nullptr;
+    const Field* m_stockNo = nullptr;
+    Field* m_bj = nullptr;
+    const Field* m_ezl = nullptr;
+    Field* m_modified = nullptr;
+    const Field* m_inserted = nullptr;
+    const Field* m_updated = nullptr;
+};
 
 /**
  * Loads a saved export list and removes every part that is no longer
@@ -502,7 +538,7 @@ int runCommand(const ExportCommand& command)
                 // Read ahead over this connection then.
                 readQuery.reset();
             }
-            source->SetOnCalcFields([index = images.get()](TFbQuery& q) { computeDerivedValues(q, index); });
+            source->SetOnCalcFields(DerivedValues(images.get()));
             source->Open();
             readAhead = std::make_unique<TReadAheadDataset>(*source);
             run.Init(readAhead.get(), 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);

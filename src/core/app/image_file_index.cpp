@@ -8,6 +8,7 @@
 namespace {
 
 constexpr quint32 kIndexedFlag = 0x80000000u;
+constexpr std::size_t kBuckets = 1 << 16;
 
 } // namespace
 
@@ -58,6 +59,7 @@ void TImageFileIndex::moveToStore()
     m_names = QString();
     m_starts = {0};
     m_entries = {};
+    m_buckets = {};
 }
 
 void TImageFileIndex::Build(const QString& folder)
@@ -66,6 +68,7 @@ void TImageFileIndex::Build(const QString& folder)
     m_names = QString();
     m_starts = {0};
     m_entries = {};
+    m_buckets = {};
     imagematch::listFiles(folder, [&](const QString& fileName) {
         if (m_store) {
             m_store->AddFile(fileName);
@@ -84,6 +87,14 @@ void TImageFileIndex::Build(const QString& folder)
         return a.hash != b.hash ? a.hash < b.hash : (a.position & ~kIndexedFlag) < (b.position & ~kIndexedFlag);
     });
     m_entries.shrink_to_fit();
+    // A lookup then searches only the few entries of its bucket.
+    m_buckets.assign(kBuckets + 1, 0);
+    for (const Entry& e : m_entries) {
+        ++m_buckets[(e.hash >> 16) + 1];
+    }
+    for (std::size_t i = 1; i < m_buckets.size(); ++i) {
+        m_buckets[i] += m_buckets[i - 1];
+    }
     m_names.squeeze();
     m_starts.shrink_to_fit();
 }
@@ -102,9 +113,15 @@ void TImageFileIndex::collect(QStringView plain, QStringView padded, QStringList
     }
     // Sorted by position within a hash, so the names come in listing order.
     const quint32 hash = imagematch::StemHash::of(plain);
-    auto it = std::lower_bound(
-        m_entries.begin(), m_entries.end(), hash, [](const Entry& e, quint32 value) { return e.hash < value; });
-    for (; it != m_entries.end() && it->hash == hash; ++it) {
+    if (m_buckets.empty()) {
+        return;
+    }
+    const auto bucketEnd = m_entries.begin() + m_buckets[(hash >> 16) + 1];
+    auto it =
+        std::lower_bound(m_entries.begin() + m_buckets[hash >> 16], bucketEnd, hash, [](const Entry& e, quint32 value) {
+            return e.hash < value;
+        });
+    for (; it != bucketEnd && it->hash == hash; ++it) {
         const QStringView file = name(it->position & ~kIndexedFlag);
         if (imagematch::answersStem(file, (it->position & kIndexedFlag) != 0, stems)) {
             found.append(file.toString());

@@ -84,5 +84,6 @@ private:
     QString m_names;                  // every file name, back to back, in listing order
     std::vector<quint32> m_starts{0}; // where each name begins in m_names, plus the end
     std::vector<Entry> m_entries;     // sorted by hash, then position
+    std::vector<quint32> m_buckets;   // where the entries of each top-16-bit hash value begin, plus the end
     std::unique_ptr<TImageIndexStore> m_store;
 };

@@ -188,9 +188,19 @@ bool FieldHasValue(const Dataset& dataset, const QString& column)
 
 void CsvQuote(const QString& text, QString& out)
 {
-    QString cell = text;
-    cell.replace(u'"', QLatin1String("\"\""));
-    cell.replace(u'\r', u' ');
-    cell.replace(u'\n', u' ');
-    out = u'"' + cell + u'"';
+    // One pass: every cell of every row comes through here.
+    QString cell;
+    cell.reserve(text.size() + 2);
+    cell += u'"';
+    for (const QChar c : text) {
+        if (c == u'"') {
+            cell += QLatin1String("\"\"");
+        } else if (c == u'\r' || c == u'\n') {
+            cell += u' ';
+        } else {
+            cell += c;
+        }
+    }
+    cell += u'"';
+    out = std::move(cell);
 }

@@ -85,11 +85,11 @@ QStringList trimmedIds(const QStringList& filter)
 
 } // namespace
 
-QString HtmlEncode(const QString& text)
+namespace {
+
+void appendHtmlEncoded(QString& out, QStringView text)
 {
     const auto& table = encodingTable();
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
     for (const QChar c : text) {
         const char* name = c.unicode() < 256 ? table[c.unicode()] : nullptr;
         if (name) {
@@ -100,6 +100,15 @@ QString HtmlEncode(const QString& text)
             out += c;
         }
     }
+}
+
+} // namespace
+
+QString HtmlEncode(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    appendHtmlEncoded(out, text);
     return out;
 }
 
@@ -113,8 +122,14 @@ QString FormatKbaNumber(const QString& kbaNumber)
 
 void AddTableRow(QString& html, const QString& label, const QString& value, int widthPercent)
 {
-    html += QStringLiteral("<tr><td width=\"%1%\">%2</td><td>%3</td></tr>")
-                .arg(QString::number(widthPercent), HtmlEncode(label), HtmlEncode(value));
+    // Appended piece by piece: a description has a dozen rows, and every article one.
+    html += QLatin1String("<tr><td width=\"");
+    html += QString::number(widthPercent);
+    html += QLatin1String("%\">");
+    appendHtmlEncoded(html, label);
+    html += QLatin1String("</td><td>");
+    appendHtmlEncoded(html, value);
+    html += QLatin1String("</td></tr>");
 }
 
 void CarPropertyRows(const Dataset& dataset, const QStringList& /*propertyFilter*/, QString& rows)
