@@ -5,6 +5,7 @@
 // - 100,000 calls each of GetKbaReferences and GetEbayArticleNumber, against
 //   the same calls with a statement prepared per call.
 //   bench_stock_fetch [parts]     default 100000 (the fixture is generated once into the temp folder)
+//   bench_stock_fetch --lookups [parts]   the per-record lookups only (for profiling them)
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
@@ -77,7 +78,12 @@ int main(int argc, char** argv)
         std::printf("%.3f\n", seconds(t));
         return 0;
     }
-    const int parts = app.arguments().value(1, QStringLiteral("100000")).toInt();
+    QStringList args = app.arguments();
+    const bool lookupsOnly = args.value(1) == QLatin1String("--lookups");
+    if (lookupsOnly) {
+        args.removeAt(1);
+    }
+    const int parts = args.value(1, QStringLiteral("100000")).toInt();
     const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
     if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
         QElapsedTimer t;
@@ -111,71 +117,74 @@ int main(int argc, char** argv)
     }
 
     QElapsedTimer t;
-    data.SetStockFilter(QString());
-    t.start();
-    const qint64 touched = drain(data.qryStore());
-    const double bare = seconds(t);
+    if (!lookupsOnly) {
+        data.SetStockFilter(QString());
+        t.start();
+        const qint64 touched = drain(data.qryStore());
+        const double bare = seconds(t);
 
-    TMemTable table;
-    for (const ColumnDef& c : StockRecordColumns()) {
-        table.AddField(c.name, c.type, c.name == QLatin1String("MOTARTBEZ") ? 15 : c.size);
-    }
-    table.Open();
-    t.restart();
-    TFbQuery& q = data.qryStore();
-    std::vector<std::pair<const Field*, Field*>> pairs;
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        if (Field* target = table.FindField(q.Fields(i).FieldName()); target && !q.Fields(i).Calculated()) {
-            pairs.emplace_back(&q.Fields(i), target);
+        TMemTable table;
+        for (const ColumnDef& c : StockRecordColumns()) {
+            table.AddField(c.name, c.type, c.name == QLatin1String("MOTARTBEZ") ? 15 : c.size);
         }
-    }
-    table.DisableControls();
-    for (; !q.Eof(); q.Next()) {
-        table.Append();
-        for (const auto& [source, target] : pairs) {
-            CopyFieldValue(*source, *target);
-        }
-        table.Post();
-    }
-    table.EnableControls();
-    const double intoTable = seconds(t);
-    const int rows = table.RecordCount();
-
-    // The database's own command-line client, the same statement, rows to /dev/null.
-    QFile script(install.filePath(QStringLiteral("fetch.sql")));
-    script.open(QIODevice::WriteOnly);
-    script.write("set list on;\nselect * from portelo('');\n");
-    script.close();
-    QProcess isql;
-    isql.setStandardOutputFile(QStringLiteral("/dev/null"));
-    const QString isqlPath = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    double client = -1;
-    data.IbDb().Disconnect(); // the embedded engine lets one process hold the file
-    if (!isqlPath.isEmpty()) {
+        table.Open();
         t.restart();
-        isql.start(isqlPath,
-                   {QStringLiteral("-q"),
-                    QStringLiteral("-user"),
-                    QStringLiteral("SYSDBA"),
-                    QStringLiteral("-ch"),
-                    QStringLiteral("ISO8859_1"),
-                    QStringLiteral("-i"),
-                    script.fileName(),
-                    fixture + QStringLiteral("/hv.fdb")});
-        isql.waitForFinished(-1);
-        client = seconds(t);
-    }
-    data.IbDb().Connect();
+        TFbQuery& q = data.qryStore();
+        std::vector<std::pair<const Field*, Field*>> pairs;
+        q.Open();
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            if (Field* target = table.FindField(q.Fields(i).FieldName()); target && !q.Fields(i).Calculated()) {
+                pairs.emplace_back(&q.Fields(i), target);
+            }
+        }
+        table.DisableControls();
+        for (; !q.Eof(); q.Next()) {
+            table.Append();
+            for (const auto& [source, target] : pairs) {
+                CopyFieldValue(*source, *target);
+            }
+            table.Post();
+        }
+        table.EnableControls();
+        const double intoTable = seconds(t);
+        const int rows = table.RecordCount();
 
-    std::printf("stock fetch of %d rows (%lld bytes and values read)\n", rows, touched);
-    std::printf("  bare fetch with our layer:   %.3f s  (%.0f rows/s)\n", bare, rows / bare);
-    std::printf("  into a TMemTable:            %.3f s  ratio %.2f to the bare fetch (goal <= 1.3)\n",
-                intoTable,
-                intoTable / bare);
-    if (client > 0) {
-        std::printf(
-            "  isql-fb to /dev/null:        %.3f s  bare fetch is %.2fx faster (goal > 1)\n", client, client / bare);
+        // The database's own command-line client, the same statement, rows to /dev/null.
+        QFile script(install.filePath(QStringLiteral("fetch.sql")));
+        script.open(QIODevice::WriteOnly);
+        script.write("set list on;\nselect * from portelo('');\n");
+        script.close();
+        QProcess isql;
+        isql.setStandardOutputFile(QStringLiteral("/dev/null"));
+        const QString isqlPath = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        double client = -1;
+        data.IbDb().Disconnect(); // the embedded engine lets one process hold the file
+        if (!isqlPath.isEmpty()) {
+            t.restart();
+            isql.start(isqlPath,
+                       {QStringLiteral("-q"),
+                        QStringLiteral("-user"),
+                        QStringLiteral("SYSDBA"),
+                        QStringLiteral("-ch"),
+                        QStringLiteral("ISO8859_1"),
+                        QStringLiteral("-i"),
+                        script.fileName(),
+                        fixture + QStringLiteral("/hv.fdb")});
+            isql.waitForFinished(-1);
+            client = seconds(t);
+        }
+        data.IbDb().Connect();
+
+        std::printf("stock fetch of %d rows (%lld bytes and values read)\n", rows, touched);
+        std::printf("  bare fetch with our layer:   %.3f s  (%.0f rows/s)\n", bare, rows / bare);
+        std::printf("  into a TMemTable:            %.3f s  ratio %.2f to the bare fetch (goal <= 1.3)\n",
+                    intoTable,
+                    intoTable / bare);
+        if (client > 0) {
+            std::printf("  isql-fb to /dev/null:        %.3f s  bare fetch is %.2fx faster (goal > 1)\n",
+                        client,
+                        client / bare);
+        }
     }
 
     // Per-record lookups, over the stock numbers the fixture has.

@@ -45,6 +45,19 @@ template <typename F> auto guarded(const QString& context, F f) -> decltype(f(st
     }
 }
 
+/**
+ * The same with a status object the caller keeps for repeated calls: a
+ * lookup run per record then allocates no status of its own per call.
+ */
+template <typename F> auto guarded(Status& status, F f) -> decltype(f(status))
+{
+    try {
+        return f(status);
+    } catch (const Firebird::FbException& e) {
+        throw toDbError(e);
+    }
+}
+
 /** Releases an interface pointer if set and clears it (never throws). */
 template <typename T> void release(T*& p)
 {

@@ -80,6 +80,7 @@ QString parseParams(const QString& sql, QStringList& names)
 
 TFbQuery::TFbQuery(TFbDatabase& database, const QString& sql)
     : m_database(database)
+    , m_status(std::make_unique<fb::Status>())
 {
     m_database.registerStatement(this);
     SetSQL(sql);
@@ -127,12 +128,20 @@ void TFbQuery::SetSQL(const QString& sql)
 
 TValueField* TFbQuery::FindParam(const QString& name) const
 {
-    QString wanted = name.toUpper();
+    // Names are kept upper-cased; a case-blind comparison finds them without a copy of the name per call.
+    QStringView wanted(name);
     if (wanted.startsWith(QLatin1Char(':'))) {
-        wanted.remove(0, 1);
+        wanted = wanted.sliced(1);
     }
     for (const auto& p : m_params) {
-        if (p->FieldName() == wanted) {
+        if (wanted.compare(p->FieldName(), Qt::CaseInsensitive) == 0) {
+            return p.get();
+        }
+    }
+    // Upper-casing can change the length ("ß" becomes "SS"): those names are found as they were stored.
+    const QString upper = wanted.toString().toUpper();
+    for (const auto& p : m_params) {
+        if (p->FieldName() == upper) {
             return p.get();
         }
     }
@@ -344,6 +353,7 @@ void TFbQuery::buildFields()
         };
         std::stable_sort(defs.begin(), defs.end(), [&](const Def& a, const Def& b) { return rank(a) < rank(b); });
     }
+    m_hasCalculated = !m_calcDefs.empty();
     m_blobCache.assign(m_columns.size(), QByteArray());
     m_blobLoaded.assign(m_columns.size(), false);
 
@@ -389,9 +399,8 @@ void TFbQuery::Unprepare()
 void TFbQuery::closeCursor()
 {
     if (m_cursor != nullptr) {
-        fb::Status status;
         try {
-            m_cursor->close(&status);
+            m_cursor->close(m_status.get());
             m_cursor = nullptr;
         } catch (const FbException&) {
             fb::release(m_cursor);
@@ -423,7 +432,7 @@ void TFbQuery::execute()
     closeCursor();
     fillInput();
     ITransaction* tra = m_database.transaction();
-    fb::guarded(QString(), [&](fb::Status& status) {
+    fb::guarded(*m_status, [&](fb::Status& status) {
         if (m_isSelect) {
             m_cursor = m_statement->openCursor(&status, tra, m_inMeta, m_inBuffer.data(), m_outMeta, 0);
         } else {
@@ -485,11 +494,11 @@ void TFbQuery::Next()
 void TFbQuery::fetch()
 {
     const int result =
-        fb::guarded(QString(), [&](fb::Status& status) { return m_cursor->fetchNext(&status, m_outBuffer.data()); });
+        fb::guarded(*m_status, [&](fb::Status& status) { return m_cursor->fetchNext(&status, m_outBuffer.data()); });
     std::fill(m_blobLoaded.begin(), m_blobLoaded.end(), false);
     if (result == IStatus::RESULT_OK) {
         m_eof = false;
-        for (int i = 0; i < FieldCount(); ++i) {
+        for (int i = 0; m_hasCalculated && i < FieldCount(); ++i) {
             if (Fields(i).Calculated()) {
                 Fields(i).Clear();
             }

@@ -19,6 +19,10 @@ class IMessageMetadata;
 
 class TFbQueryField;
 
+namespace fb {
+class Status;
+}
+
 /**
  * A prepared SQL statement with ":name" parameters; as a Dataset it is the
  * forward-only cursor over the result rows, with typed fields:
@@ -104,6 +108,8 @@ private:
     std::vector<CalcDef> m_calcDefs;
     std::function<void(TFbQuery&)> m_onCalcFields;
 
+    // One status object for the calls of every Open, Next and Close: repeated lookups allocate none per call.
+    std::unique_ptr<fb::Status> m_status;
     Firebird::IStatement* m_statement = nullptr;
     Firebird::IMessageMetadata* m_inMeta = nullptr;
     Firebird::IMessageMetadata* m_outMeta = nullptr;
@@ -136,6 +142,7 @@ private:
     mutable std::vector<QByteArray> m_blobCache;
     mutable std::vector<bool> m_blobLoaded;
 
+    bool m_hasCalculated = false; // whether fetch must clear and compute calculated fields
     bool m_eof = true;
     bool m_fetchedPastFirst = false;
     bool m_singletonRow = false; // EXECUTE PROCEDURE: one output row, no cursor

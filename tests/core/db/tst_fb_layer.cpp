@@ -138,6 +138,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, q.ParamByName(QStringLiteral("fehlt")));
     }
 
+    void parametersAreFoundByNameInAnySpelling_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<bool>("found");
+        // clang-format off
+        QTest::newRow("as written")          << QStringLiteral("straße") << true;
+        QTest::newRow("upper case")          << QStringLiteral("STRASSE") << true;
+        QTest::newRow("mixed case")          << QStringLiteral("Straße") << true;
+        QTest::newRow("with colon")          << QStringLiteral(":strasse") << true;
+        QTest::newRow("other name")          << QStringLiteral("strass") << false;
+        QTest::newRow("longer name")         << QStringLiteral("strasse1") << false;
+        QTest::newRow("colon alone")         << QStringLiteral(":") << false;
+        // clang-format on
+    }
+
+    void parametersAreFoundByNameInAnySpelling()
+    {
+        QFETCH(QString, lookup);
+        QFETCH(bool, found);
+        Scratch s;
+        TFbQuery q(s.db, QStringLiteral("select nr from teile where bez = :straße or bez = :nr"));
+        TValueField* param = q.FindParam(lookup);
+        QCOMPARE(param != nullptr, found);
+        if (found) {
+            QCOMPARE(param, &q.Params(0));
+        }
+    }
+
+    void aFailedOpenOrFetchLeavesTheQueryUsable()
+    {
+        Scratch s;
+        s.insert({1, QStringLiteral("7"), {}, {}, {}, {}, {}, {}, {}});
+        s.insert({2, QStringLiteral("kein"), {}, {}, {}, {}, {}, {}, {}});
+        s.db.Commit();
+        TFbQuery q(s.db,
+                   QStringLiteral("select cast(bez as integer) from teile where nr <= cast(cast(:bis as varchar(5)) as "
+                                  "integer) order by nr"));
+        q.ParamByName(QStringLiteral("bis")).SetAsString(QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Open()); // the parameter cannot be converted
+        q.ParamByName(QStringLiteral("bis")).SetAsInteger(2);
+        q.Open();
+        QCOMPARE(q.Fields(0).AsInteger(), 7);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Next()); // the second row cannot be converted
+        for (int run = 0; run < 2; ++run) {
+            q.Close();
+            q.ParamByName(QStringLiteral("bis")).SetAsInteger(1);
+            QStringList values;
+            for (q.Open(); !q.Eof(); q.Next()) {
+                values << q.Fields(0).AsString();
+            }
+            QCOMPARE(values, QStringList{QStringLiteral("7")});
+        }
+    }
+
     void firstReopensAForwardOnlyCursor()
     {
         Scratch s;
