@@ -2,7 +2,7 @@
 # The whole-stock export through portelo-export for formats 2, 6, 7 and 8
 # against the bare fetch of the same stock rows with our database layer, on a
 # generated installation (ZIP off: this measures writing). Prints times,
-# ratios and peak memory, each the best of PORTELO_BENCH_RUNS runs (default 3).
+# ratios and peak memory over PORTELO_BENCH_RUNS rounds (default 5).
 #   bench/export_run.sh [parts]        default 100000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,27 +15,37 @@ cmake --build "$bench_build" --target bench_stock_fetch portelo-export portelo-m
 PORTELO_BUILD_DIR=$bench_build PORTELO_DEMO_DIR=$dir PORTELO_DEMO_PARTS=$parts PORTELO_DEMO_SETUP_ONLY=1 \
     PORTELO_DEMO_NO_ZIP=1 "$root/scripts/demo" >/dev/null
 
-runs=${PORTELO_BENCH_RUNS:-3}
-best() { sort -g | head -1; }
-
-bare=$(for ((i = 0; i < runs; i++)); do "$bench_build/bin/bench_stock_fetch" --bare "$dir/db"; done | best)
-echo "bare fetch of the stock ($parts parts): ${bare} s (best of $runs)"
+runs=${PORTELO_BENCH_RUNS:-5}
+sections=(Motoso Zedor AutoteilePlus Teilehaber)
 export PORTELO_COMMON_DATA=$dir/common
-for section in Motoso Zedor AutoteilePlus Teilehaber; do
-    log=$(mktemp)
-    times=()
-    peak=0
-    for ((i = 0; i < runs; i++)); do
+
+# The machine's speed drifts (shared cores), so every round measures the bare
+# fetch and then each format, and each format's ratio is taken within its
+# round; the figures shown are the medians over the rounds.
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+declare -A ratios times peaks
+bares=()
+log=$(mktemp)
+for ((round = 0; round < runs; round++)); do
+    bare=$("$bench_build/bin/bench_stock_fetch" --bare "$dir/db")
+    bares+=("$bare")
+    for section in "${sections[@]}"; do
         sync
         start=$(date +%s.%N)
         /usr/bin/time -f '%M' -o "$log" "$dir/Portelo/portelo-export" --section "$section" >/dev/null 2>&1 </dev/null || true
         end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc -l)")
-        peak=$(( $(cat "$log") > peak ? $(cat "$log") : peak ))
+        secs=$(echo "$end - $start" | bc -l)
+        times[$section]+="$secs "
+        ratios[$section]+="$(echo "$secs / $bare" | bc -l) "
+        peaks[$section]=$(( $(cat "$log") > ${peaks[$section]:-0} ? $(cat "$log") : ${peaks[$section]:-0} ))
     done
-    secs=$(printf '%s\n' "${times[@]}" | best)
-    printf '%-14s %7.3f s  ratio %.2f to the bare fetch   peak %6d KB   file %s bytes\n' "$section" "$secs" \
-        "$(echo "$secs / $bare" | bc -l)" "$peak" \
+done
+rm -f "$log"
+
+echo "bare fetch of the stock ($parts parts): $(printf '%s\n' "${bares[@]}" | median) s (median of $runs rounds)"
+for section in "${sections[@]}"; do
+    printf '%-14s %7.3f s  ratio %.2f to the bare fetch   peak %6d KB   file %s bytes\n' "$section" \
+        "$(tr ' ' '\n' <<<"${times[$section]}" | grep . | median)" \
+        "$(tr ' ' '\n' <<<"${ratios[$section]}" | grep . | median)" "${peaks[$section]}" \
         "$(stat -c %s "$dir/Portelo/Export/$section/"unbenannt.* 2>/dev/null | head -1)"
-    rm -f "$log"
 done

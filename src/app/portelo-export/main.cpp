@@ -149,7 +149,7 @@ private:
 
 /**
  * The derived values of a stock row, computed whenever a row of the
- * whole-stock export is read. The columns are looked up once per query, not
+ * whole-stock export becomes current. The columns are looked up once per query, not
  * once per row.
  */
 class DerivedValues
@@ -160,7 +160,7 @@ public:
     {
     }
 
-    void operator()(TFbQuery& query)
+    void operator()(Dataset& query)
     {
         // A query prepared anew has new columns.
         if (&query != m_query || query.FieldCount() == 0 || &query.Fields(0) != m_first) {
@@ -184,7 +184,7 @@ public:
     }
 
 private:
-    void resolve(TFbQuery& query)
+    void resolve(Dataset& query)
     {
         m_query = &query;
         m_first = query.FieldCount() > 0 ? &query.Fields(0) : nullptr;
@@ -198,7 +198,7 @@ private:
     }
 
     const TImageFileIndex* m_images;
-    const TFbQuery* m_query = nullptr;
+    const Dataset* m_query = nullptr;
     const Field* m_first = nullptr;
     Field* m_imageNames = nullptr;
     const Field* m_stockNo = nullptr;
@@ -525,9 +525,9 @@ int runCommand(const ExportCommand& command)
                              ? indexing.get()
                              : std::make_unique<TImageFileIndex>(settings.imageFolder);
             }
-            // Rows are fetched (and their derived values computed) on a worker
-            // thread while this one writes the file, through a connection of
-            // their own so the writer's lookups never wait for the fetch.
+            // Rows are fetched on a worker thread while this one computes their
+            // derived values and writes the file; the fetch goes through a
+            // connection of its own so the writer's lookups never wait for it.
             TFbQuery* source = &stock;
             try {
                 TFbConnectionSettings::Of(data.IbDb()).ApplyTo(readDb);
@@ -538,9 +538,9 @@ int runCommand(const ExportCommand& command)
                 // Read ahead over this connection then.
                 readQuery.reset();
             }
-            source->SetOnCalcFields(DerivedValues(images.get()));
             source->Open();
-            readAhead = std::make_unique<TReadAheadDataset>(*source);
+            // The derived values are computed here, as each row comes up.
+            readAhead = std::make_unique<TReadAheadDataset>(*source, DerivedValues(images.get()));
             run.Init(readAhead.get(), 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {

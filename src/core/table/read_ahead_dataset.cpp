@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "table/mem_table.h"
+#include "table/value_field.h"
 
 #include <utility>
 #include <vector>
@@ -37,13 +38,22 @@ private:
 
 } // namespace
 
-TReadAheadDataset::TReadAheadDataset(Dataset& source, int blockRows, int maxBlocks)
+TReadAheadDataset::TReadAheadDataset(Dataset& source,
+                                     std::function<void(Dataset&)> calcFields,
+                                     int blockRows,
+                                     int maxBlocks)
     : m_source(source)
+    , m_calcFields(std::move(calcFields))
     , m_blockRows(std::max(blockRows, 1))
     , m_maxBlocks(std::max(maxBlocks, 1))
 {
     for (int i = 0; i < source.FieldCount(); ++i) {
-        addField(std::make_unique<ReadAheadField>(*this, source.Fields(i)));
+        const Field& f = source.Fields(i);
+        if (m_calcFields && f.Calculated()) {
+            addField(std::make_unique<TValueField>(f.FieldName(), f.DataType(), f.Size(), i, true));
+        } else {
+            addField(std::make_unique<ReadAheadField>(*this, f));
+        }
     }
     m_current = makeBlock();
     start();
@@ -102,7 +112,9 @@ void TReadAheadDataset::work()
             block = makeBlock();
             std::vector<std::pair<const Field*, Field*>> pairs;
             for (int i = 0; i < m_source.FieldCount(); ++i) {
-                pairs.emplace_back(&m_source.Fields(i), &block->Fields(i));
+                if (!(m_calcFields && m_source.Fields(i).Calculated())) {
+                    pairs.emplace_back(&m_source.Fields(i), &block->Fields(i));
+                }
             }
             for (int rows = 0; rows < m_blockRows && !m_source.Eof() && !m_stop; ++rows) {
                 block->Append();
@@ -155,6 +167,7 @@ void TReadAheadDataset::takeBlock()
         m_changed.notify_all();
         m_current->First();
         m_eof = m_current->Eof();
+        calculate();
         return;
     }
     // The worker has ended: past the last record, or at the record that failed.
@@ -175,6 +188,15 @@ void TReadAheadDataset::Next()
     m_current->Next();
     if (m_current->Eof()) {
         takeBlock();
+    } else {
+        calculate();
+    }
+}
+
+void TReadAheadDataset::calculate()
+{
+    if (m_calcFields && !m_eof) {
+        m_calcFields(*this);
     }
 }
 

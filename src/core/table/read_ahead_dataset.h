@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,12 +26,19 @@ class TMemTable;
  * nothing; later it stops the worker, calls the source's First() (a query runs
  * again) and reads ahead anew. An error of the source reaches the reader at
  * the record where it happened.
+ *
+ * With a calculation handler, the calculated columns are not taken from the
+ * source but computed by the handler on the reading thread whenever a record
+ * becomes current, which leaves the worker only the fetch.
  */
 class TReadAheadDataset : public Dataset
 {
 public:
     /** Starts reading at the source's current record and waits for the first block. */
-    explicit TReadAheadDataset(Dataset& source, int blockRows = 256, int maxBlocks = 8);
+    explicit TReadAheadDataset(Dataset& source,
+                               std::function<void(Dataset&)> calcFields = {},
+                               int blockRows = 256,
+                               int maxBlocks = 8);
     ~TReadAheadDataset() override;
 
     bool Active() const override { return true; }
@@ -47,9 +55,11 @@ private:
     void stop();
     void work();
     void takeBlock();
+    void calculate();
     std::unique_ptr<TMemTable> makeBlock() const;
 
     Dataset& m_source;
+    const std::function<void(Dataset&)> m_calcFields;
     const int m_blockRows;
     const int m_maxBlocks;
 

@@ -3,6 +3,7 @@
 #include "table/read_ahead_dataset.h"
 
 #include <QTest>
+#include <QThread>
 
 class TestReadAheadDataset : public QObject
 {
@@ -71,7 +72,7 @@ private slots:
         const QStringList expected = rowsOf(source);
         source.First();
 
-        TReadAheadDataset readAhead(source, blockRows, 2);
+        TReadAheadDataset readAhead(source, {}, blockRows, 2);
         QCOMPARE(readAhead.FieldCount(), source.FieldCount());
         QCOMPARE(readAhead.FieldByName(QStringLiteral("bj")).FieldName(), QStringLiteral("BJ"));
         QVERIFY(readAhead.FieldByName(QStringLiteral("BJ")).Calculated());
@@ -86,7 +87,7 @@ private slots:
         fillSource(source, 100);
         const QStringList expected = rowsOf(source);
         source.First();
-        TReadAheadDataset readAhead(source, 8, 2);
+        TReadAheadDataset readAhead(source, {}, 8, 2);
         readAhead.First(); // at the first record: nothing happens
         for (int i = 0; i < 50; ++i) {
             readAhead.Next();
@@ -98,11 +99,42 @@ private slots:
         QCOMPARE(rowsOf(readAhead), expected);
     }
 
+    void calculatedColumnsAreComputedOnTheReadingSide()
+    {
+        TMemTable source;
+        fillSource(source, 40);
+        QStringList expected;
+        for (source.First(); !source.Eof(); source.Next()) {
+            expected << QStringLiteral("Lager %1").arg(source.FieldByName(QStringLiteral("LAGER_NR")).AsInteger());
+        }
+        source.First();
+        const Qt::HANDLE reader = QThread::currentThreadId();
+        bool elsewhere = false;
+        TReadAheadDataset readAhead(
+            source,
+            [&](Dataset& d) {
+                elsewhere = elsewhere || QThread::currentThreadId() != reader;
+                d.FieldByName(QStringLiteral("BJ"))
+                    .SetAsString(QStringLiteral("Lager %1").arg(d.FieldByName(QStringLiteral("LAGER_NR")).AsInteger()));
+            },
+            8,
+            2);
+        QVERIFY(readAhead.FieldByName(QStringLiteral("BJ")).Calculated());
+        QStringList computed;
+        for (; !readAhead.Eof(); readAhead.Next()) {
+            computed << readAhead.FieldByName(QStringLiteral("BJ")).AsString();
+        }
+        QCOMPARE(computed, expected);
+        QVERIFY(!elsewhere);
+        readAhead.First();
+        QCOMPARE(readAhead.FieldByName(QStringLiteral("BJ")).AsString(), QStringLiteral("Lager 1001"));
+    }
+
     void aReaderThatStopsEarlyEndsTheWorker()
     {
         TMemTable source;
         fillSource(source, 5000);
-        auto readAhead = std::make_unique<TReadAheadDataset>(source, 8, 2);
+        auto readAhead = std::make_unique<TReadAheadDataset>(source, std::function<void(Dataset&)>(), 8, 2);
         readAhead->Next();
         readAhead.reset(); // must not hang with the worker waiting on a full queue
         QVERIFY(!source.Eof());
@@ -118,7 +150,7 @@ private slots:
             }
         });
         source.First();
-        TReadAheadDataset readAhead(source, 8, 2);
+        TReadAheadDataset readAhead(source, {}, 8, 2);
         int read = 0;
         try {
             for (; !readAhead.Eof(); readAhead.Next()) {
