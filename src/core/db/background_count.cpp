@@ -6,10 +6,18 @@
 
 #include <chrono>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace {
 
 int runCount(const TFbConnectionSettings& settings, const QString& sql)
 {
+#ifdef __linux__
+    // Named for profilers and debuggers.
+    pthread_setname_np(pthread_self(), "stock-count");
+#endif
     try {
         TFbDatabase db;
         settings.ApplyTo(db);

@@ -43,11 +43,21 @@ QString trimText(const QString& text)
 
 QList<PartProperty> ParsePartProperties(const QString& memo)
 {
+    // The writers read a record's properties several times (each feature, the
+    // descriptions): the last memo's entries are kept per thread, and the
+    // list is shared, not copied.
+    thread_local QString lastMemo;
+    thread_local QList<PartProperty> lastEntries;
+    if (memo == lastMemo && !memo.isNull()) {
+        return lastEntries;
+    }
     QList<PartProperty> entries;
     for (const QString& entry : tokens(memo, kEntrySep)) {
         const QStringList fields = tokens(entry, kFieldSep);
         entries.append(PartProperty{field(fields, 0), field(fields, 1), field(fields, 2)});
     }
+    lastMemo = memo;
+    lastEntries = entries;
     return entries;
 }
 

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace {
 
 // A column of the reader: the same column of the current block.
@@ -106,6 +110,10 @@ void TReadAheadDataset::stop()
 
 void TReadAheadDataset::work()
 {
+#ifdef __linux__
+    // Named for profilers and debuggers.
+    pthread_setname_np(pthread_self(), "read-ahead");
+#endif
     std::unique_ptr<TMemTable> block;
     try {
         while (!m_stop) {
