@@ -13,6 +13,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
+#include "ftp_server_facts.h"
 #include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>
@@ -46,16 +47,6 @@ public:
     bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
 };
 
-struct Server
-{
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-    QString root;
-    QString ca;
-};
-
 // Random bytes: nothing on the way can make the transfer cheaper by compressing.
 bool createFile(const QString& path)
 {
@@ -74,12 +65,12 @@ bool createFile(const QString& path)
     return true;
 }
 
-bool arrived(const Server& server, const QString& name)
+bool arrived(const FtpServer& server, const QString& name)
 {
     return QFileInfo(server.root + QLatin1Char('/') + name).size() == kFileSize;
 }
 
-double uploadWithEngine(TftpTransfer& ftp, const Server& server, const QString& file, const QString& name)
+double uploadWithEngine(TftpTransfer& ftp, const FtpServer& server, const QString& file, const QString& name)
 {
     QElapsedTimer timer;
     timer.start();
@@ -92,7 +83,7 @@ double uploadWithEngine(TftpTransfer& ftp, const Server& server, const QString& 
     return seconds;
 }
 
-double uploadWithCurl(const Server& server, bool tls, const QString& file, const QString& name)
+double uploadWithCurl(const FtpServer& server, bool tls, const QString& file, const QString& name)
 {
     // The login goes in through standard input, so the password shows in no process list.
     QStringList args{QStringLiteral("-sS"),
@@ -128,14 +119,8 @@ double megabytesPerSecond(double seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    Server server{env.value(QStringLiteral("PORTELO_FTP_HOST")),
-                  env.value(QStringLiteral("PORTELO_FTP_PORT")).toInt(),
-                  env.value(QStringLiteral("PORTELO_FTP_USER")),
-                  env.value(QStringLiteral("PORTELO_FTP_PASSWORD")),
-                  env.value(QStringLiteral("PORTELO_FTP_ROOT")),
-                  env.value(QStringLiteral("PORTELO_FTP_CA"))};
-    if (server.host.isEmpty() || server.port <= 0 || server.root.isEmpty()) {
+    const FtpServer server = FtpServer::fromEnvironment();
+    if (!server.valid() || server.root.isEmpty()) {
         std::fprintf(stderr,
                      "no FTP server: start scripts/ftp-server and export its ftp-server.env (see the top "
                      "of bench/bench_ftp_upload.cpp)\n");

@@ -6,6 +6,7 @@
 #include "db/fb_database.h"
 #include "export/image_packer.h"
 #include "fixture_db.h"
+#include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
 #include "search/export_table_columns.h"
 #include "table/mem_table.h"
@@ -293,24 +294,21 @@ private slots:
     void uploadToTheServer()
     {
         QFETCH(bool, zip);
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.contains(QStringLiteral("PORTELO_FTP_HOST"))) {
+        const FtpServer server = FtpServer::fromEnvironment();
+        if (!server.valid()) {
             QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
         }
-        const QString root = env.value(QStringLiteral("PORTELO_FTP_ROOT"));
-        const QString password = env.value(QStringLiteral("PORTELO_FTP_PASSWORD"));
+        const QString& root = server.root;
+        const QString& password = server.password;
         const QString folder = QStringLiteral("x") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         QVERIFY(QDir(root).mkdir(folder));
         QFile::setPermissions(root + QLatin1Char('/') + folder, QFile::Permissions(0x7777));
 
         Installation inst;
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), zip ? QStringLiteral("1") : QStringLiteral("0"));
-        inst.setting(
-            QStringLiteral("Motoso"), QStringLiteral("ftpServer"), env.value(QStringLiteral("PORTELO_FTP_HOST")));
-        inst.setting(
-            QStringLiteral("Motoso"), QStringLiteral("ftpPort"), env.value(QStringLiteral("PORTELO_FTP_PORT")));
-        inst.setting(
-            QStringLiteral("Motoso"), QStringLiteral("ftpUserName"), env.value(QStringLiteral("PORTELO_FTP_USER")));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpServer"), server.host);
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpPort"), QString::number(server.port));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpUserName"), server.user);
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpFolder"), QStringLiteral("/") + folder);
         // The password is stored the way an administrator stores it: through the program.
         const Result stored =

@@ -3,6 +3,7 @@
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/password_scrambler.h"
+#include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
 #include "transfer/ftp_transfer.h"
 
@@ -27,58 +28,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Motoso");
-
-// Where an FTP server listens and how to log in, as scripts/ftp-server writes it.
-struct FtpServer
-{
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-    QString root;
-    QString ca;
-
-    bool valid() const { return !host.isEmpty() && port > 0; }
-
-    static FtpServer fromEnvironment()
-    {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        return FtpServer{env.value(QStringLiteral("PORTELO_FTP_HOST")),
-                         env.value(QStringLiteral("PORTELO_FTP_PORT")).toInt(),
-                         env.value(QStringLiteral("PORTELO_FTP_USER")),
-                         env.value(QStringLiteral("PORTELO_FTP_PASSWORD")),
-                         env.value(QStringLiteral("PORTELO_FTP_ROOT")),
-                         env.value(QStringLiteral("PORTELO_FTP_CA"))};
-    }
-
-    static FtpServer fromFactsFile(const QString& path)
-    {
-        QFile f(path);
-        FtpServer s;
-        if (!f.open(QIODevice::ReadOnly)) {
-            return s;
-        }
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            const QByteArray key = line.left(eq);
-            const QString value = QString::fromUtf8(line.mid(eq + 1));
-            if (key == "PORTELO_FTP_HOST") {
-                s.host = value;
-            } else if (key == "PORTELO_FTP_PORT") {
-                s.port = value.toInt();
-            } else if (key == "PORTELO_FTP_USER") {
-                s.user = value;
-            } else if (key == "PORTELO_FTP_PASSWORD") {
-                s.password = value;
-            } else if (key == "PORTELO_FTP_ROOT") {
-                s.root = value;
-            } else if (key == "PORTELO_FTP_CA") {
-                s.ca = value;
-            }
-        }
-        return s;
-    }
-};
 
 QString serverScript()
 {
