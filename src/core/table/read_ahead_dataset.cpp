@@ -28,7 +28,15 @@ public:
     }
 
     bool IsNull() const override { return cell().IsNull(); }
-    QString AsString() const override { return cell().AsString(); }
+    QString AsString() const override
+    {
+        // Writers read a text several times per record; it is decoded once.
+        if (m_textRow != m_owner.rowSerial()) {
+            m_text = cell().AsString();
+            m_textRow = m_owner.rowSerial();
+        }
+        return m_text;
+    }
     int AsInteger() const override { return cell().AsInteger(); }
     double AsFloat() const override { return cell().AsFloat(); }
     TimeStamp AsTimeStamp() const override { return cell().AsTimeStamp(); }
@@ -38,6 +46,8 @@ private:
     const Field& cell() const { return m_owner.current().Fields(Index()); }
 
     const TReadAheadDataset& m_owner;
+    mutable QString m_text;
+    mutable quint64 m_textRow = 0;
 };
 
 } // namespace
@@ -175,12 +185,14 @@ void TReadAheadDataset::takeBlock()
         m_changed.notify_all();
         m_current->First();
         m_eof = m_current->Eof();
+        ++m_rowSerial;
         calculate();
         return;
     }
     // The worker has ended: past the last record, or at the record that failed.
     m_current = makeBlock();
     m_eof = true;
+    ++m_rowSerial;
     if (m_failure) {
         std::exception_ptr failure = std::exchange(m_failure, nullptr);
         std::rethrow_exception(failure);
@@ -197,6 +209,7 @@ void TReadAheadDataset::Next()
     if (m_current->Eof()) {
         takeBlock();
     } else {
+        ++m_rowSerial;
         calculate();
     }
 }

@@ -49,6 +49,8 @@ public:
 
     /** The block holding the current record (the columns read through it). */
     const Dataset& current() const;
+    /** Changes whenever another record becomes current (never 0). */
+    quint64 rowSerial() const { return m_rowSerial; }
 
 private:
     void start();
@@ -74,4 +76,5 @@ private:
     std::unique_ptr<TMemTable> m_current;
     bool m_eof = true;
     bool m_atFirst = true;
+    quint64 m_rowSerial = 1;
 };
