@@ -1,19 +1,83 @@
 #include "table/read_ahead_dataset.h"
 
 #include "app/app_error.h"
-#include "table/mem_table.h"
 #include "table/value_field.h"
 
+#include <cmath>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 #ifdef __linux__
 #include <pthread.h>
 #endif
 
+// Rows of the source's columns, values as the columns deliver them: text and
+// bytes as Windows-1252 bytes, integers, doubles, time stamps. The byte
+// arrays keep their capacity when the block is filled again.
+struct ReadAheadBlock
+{
+    struct Cell
+    {
+        bool null = true;
+        qint64 integer = 0;
+        double floating = 0;
+        QByteArray bytes;
+    };
+
+    ReadAheadBlock(int rowCapacity, int columns)
+        : columns(columns)
+        , cells(static_cast<std::size_t>(rowCapacity) * static_cast<std::size_t>(columns))
+    {
+    }
+
+    const Cell& cell(int row, int column) const
+    {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)
+                     + static_cast<std::size_t>(column)];
+    }
+    Cell& cell(int row, int column)
+    {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns)
+                     + static_cast<std::size_t>(column)];
+    }
+
+    int columns;
+    int rows = 0;
+    std::vector<Cell> cells;
+};
+
 namespace {
 
-// A column of the reader: the same column of the current block.
+// Copies the source column's current value into the cell.
+void storeValue(const Field& from, ReadAheadBlock::Cell& cell)
+{
+    if (from.IsNull()) {
+        cell.null = true;
+        return;
+    }
+    cell.null = false;
+    const FieldType type = from.DataType();
+    if (isTextType(type) || type == FieldType::Blob) {
+        const QByteArrayView bytes = from.AsBytes();
+        cell.bytes.resize(bytes.size());
+        if (!bytes.isEmpty()) {
+            std::memcpy(cell.bytes.data(), bytes.data(), static_cast<std::size_t>(bytes.size()));
+        }
+    } else if (isIntegerType(type)) {
+        cell.integer = from.AsInteger();
+    } else if (type == FieldType::Float) {
+        cell.floating = from.AsFloat();
+    } else if (isDateType(type)) {
+        TimeStamp stamp = from.AsTimeStamp();
+        if (type == FieldType::Date) {
+            stamp -= stamp % 86'400'000;
+        }
+        cell.integer = stamp;
+    }
+}
+
+// A column of the reader: the value of the current record in the current block,
+// converted between kinds as the in-memory table's columns do.
 class ReadAheadField : public Field
 {
 public:
@@ -27,23 +91,88 @@ public:
         SetTag(source.Tag());
     }
 
-    bool IsNull() const override { return cell().IsNull(); }
+    bool IsNull() const override { return cell().null; }
+
     QString AsString() const override
     {
         // Writers read a text several times per record; it is decoded once.
         if (m_textRow != m_owner.rowSerial()) {
-            m_text = cell().AsString();
+            m_text = Field::AsString();
             m_textRow = m_owner.rowSerial();
         }
         return m_text;
     }
-    int AsInteger() const override { return cell().AsInteger(); }
-    double AsFloat() const override { return cell().AsFloat(); }
-    TimeStamp AsTimeStamp() const override { return cell().AsTimeStamp(); }
-    QByteArrayView AsBytes() const override { return cell().AsBytes(); }
+
+    int AsInteger() const override
+    {
+        const ReadAheadBlock::Cell& c = cell();
+        if (c.null) {
+            return 0;
+        }
+        switch (DataType()) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            return static_cast<int>(c.integer);
+        case FieldType::Float:
+            return static_cast<int>(std::llround(c.floating));
+        case FieldType::String:
+        case FieldType::Memo:
+            return static_cast<int>(textToInteger(AsString()));
+        default:
+            return 0;
+        }
+    }
+
+    double AsFloat() const override
+    {
+        const ReadAheadBlock::Cell& c = cell();
+        if (c.null) {
+            return 0;
+        }
+        switch (DataType()) {
+        case FieldType::Float:
+            return c.floating;
+        case FieldType::String:
+        case FieldType::Memo:
+            return textToFloat(AsString());
+        default:
+            return static_cast<double>(c.integer);
+        }
+    }
+
+    TimeStamp AsTimeStamp() const override
+    {
+        const ReadAheadBlock::Cell& c = cell();
+        if (c.null) {
+            return 0;
+        }
+        if (isDateType(DataType())) {
+            return c.integer;
+        }
+        if (isTextType(DataType())) {
+            return textToTimeStamp(AsString());
+        }
+        return 0;
+    }
+
+    QByteArrayView AsBytes() const override
+    {
+        const ReadAheadBlock::Cell& c = cell();
+        if (c.null || !(isTextType(DataType()) || DataType() == FieldType::Blob)) {
+            return {};
+        }
+        return QByteArrayView(c.bytes);
+    }
 
 private:
-    const Field& cell() const { return m_owner.current().Fields(Index()); }
+    // Past the last record every column reads as null.
+    const ReadAheadBlock::Cell& cell() const
+    {
+        static const ReadAheadBlock::Cell none;
+        const ReadAheadBlock& block = m_owner.current();
+        const int row = m_owner.currentRow();
+        return row < block.rows ? block.cell(row, Index()) : none;
+    }
 
     const TReadAheadDataset& m_owner;
     mutable QString m_text;
@@ -69,7 +198,7 @@ TReadAheadDataset::TReadAheadDataset(Dataset& source,
             addField(std::make_unique<ReadAheadField>(*this, f));
         }
     }
-    m_current = makeBlock();
+    m_current = freeBlock();
     start();
     try {
         takeBlock();
@@ -84,20 +213,26 @@ TReadAheadDataset::~TReadAheadDataset()
     stop();
 }
 
-const Dataset& TReadAheadDataset::current() const
+std::unique_ptr<ReadAheadBlock> TReadAheadDataset::freeBlock()
 {
-    return *m_current;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_free.empty()) {
+            std::unique_ptr<ReadAheadBlock> block = std::move(m_free.back());
+            m_free.pop_back();
+            block->rows = 0;
+            return block;
+        }
+    }
+    return std::make_unique<ReadAheadBlock>(m_blockRows, m_source.FieldCount());
 }
 
-std::unique_ptr<TMemTable> TReadAheadDataset::makeBlock() const
+void TReadAheadDataset::release(std::unique_ptr<ReadAheadBlock> block)
 {
-    auto block = std::make_unique<TMemTable>();
-    for (int i = 0; i < m_source.FieldCount(); ++i) {
-        const Field& f = m_source.Fields(i);
-        block->AddField(f.FieldName(), f.DataType(), f.Size());
+    if (block) {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(block));
     }
-    block->Open();
-    return block;
 }
 
 void TReadAheadDataset::start()
@@ -115,7 +250,10 @@ void TReadAheadDataset::stop()
     if (m_worker.joinable()) {
         m_worker.join();
     }
-    m_ready.clear();
+    while (!m_ready.empty()) {
+        m_free.push_back(std::move(m_ready.front()));
+        m_ready.pop_front();
+    }
 }
 
 void TReadAheadDataset::work()
@@ -124,25 +262,25 @@ void TReadAheadDataset::work()
     // Named for profilers and debuggers.
     pthread_setname_np(pthread_self(), "read-ahead");
 #endif
-    std::unique_ptr<TMemTable> block;
+    // The columns to copy; calculated ones are computed by the reader when it has a handler.
+    std::vector<int> columns;
+    for (int i = 0; i < m_source.FieldCount(); ++i) {
+        if (!(m_calcFields && m_source.Fields(i).Calculated())) {
+            columns.push_back(i);
+        }
+    }
+    std::unique_ptr<ReadAheadBlock> block;
     try {
         while (!m_stop) {
-            block = makeBlock();
-            std::vector<std::pair<const Field*, Field*>> pairs;
-            for (int i = 0; i < m_source.FieldCount(); ++i) {
-                if (!(m_calcFields && m_source.Fields(i).Calculated())) {
-                    pairs.emplace_back(&m_source.Fields(i), &block->Fields(i));
+            block = freeBlock();
+            while (block->rows < m_blockRows && !m_source.Eof() && !m_stop) {
+                for (const int c : columns) {
+                    storeValue(m_source.Fields(c), block->cell(block->rows, c));
                 }
-            }
-            for (int rows = 0; rows < m_blockRows && !m_source.Eof() && !m_stop; ++rows) {
-                block->Append();
-                for (const auto& [from, to] : pairs) {
-                    CopyFieldValue(*from, *to);
-                }
-                block->Post();
+                ++block->rows;
                 m_source.Next();
             }
-            if (block->RecordCount() == 0) {
+            if (block->rows == 0) {
                 break;
             }
             std::unique_lock lock(m_mutex);
@@ -157,18 +295,16 @@ void TReadAheadDataset::work()
     } catch (...) {
         // The rows copied before the failure still reach the reader, then the error.
         const std::lock_guard lock(m_mutex);
-        if (block) {
-            if (block->CurrentState() == TMemTable::State::Insert) {
-                block->Cancel();
-            }
-            if (block->RecordCount() > 0) {
-                m_ready.push_back(std::move(block));
-            }
+        if (block && block->rows > 0) {
+            m_ready.push_back(std::move(block));
         }
         m_failure = std::current_exception();
     }
     {
         const std::lock_guard lock(m_mutex);
+        if (block) {
+            m_free.push_back(std::move(block));
+        }
         m_done = true;
     }
     m_changed.notify_all();
@@ -179,18 +315,21 @@ void TReadAheadDataset::takeBlock()
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
     if (!m_ready.empty()) {
-        m_current = std::move(m_ready.front());
+        std::unique_ptr<ReadAheadBlock> next = std::move(m_ready.front());
         m_ready.pop_front();
+        if (m_current) {
+            m_free.push_back(std::move(m_current));
+        }
+        m_current = std::move(next);
         lock.unlock();
         m_changed.notify_all();
-        m_current->First();
-        m_eof = m_current->Eof();
+        m_row = 0;
+        m_eof = m_current->rows == 0;
         ++m_rowSerial;
         calculate();
         return;
     }
     // The worker has ended: past the last record, or at the record that failed.
-    m_current = makeBlock();
     m_eof = true;
     ++m_rowSerial;
     if (m_failure) {
@@ -205,8 +344,7 @@ void TReadAheadDataset::Next()
         return;
     }
     m_atFirst = false;
-    m_current->Next();
-    if (m_current->Eof()) {
+    if (++m_row >= m_current->rows) {
         takeBlock();
     } else {
         ++m_rowSerial;
@@ -228,7 +366,6 @@ void TReadAheadDataset::First()
     }
     stop();
     m_source.First();
-    m_current = makeBlock();
     m_atFirst = true;
     start();
     takeBlock();

@@ -10,14 +10,16 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-class TMemTable;
+struct ReadAheadBlock;
 
 /**
  * A forward-only dataset read ahead on a worker thread: the worker walks the
  * source (fetching its rows and computing its calculated columns) and copies
- * them into blocks of in-memory rows, while the reader works through the
- * blocks already made. A whole-stock export thus fetches on one core and
+ * them into blocks of rows, while the reader works through the blocks
+ * already made. Blocks are used again once read, so after the first few no
+ * memory is allocated per row. A whole-stock export thus fetches on one core and
  * writes on another; at most a few blocks wait, so memory stays small.
  *
  * The source belongs to the worker from construction to destruction: nobody
@@ -47,8 +49,9 @@ public:
     bool Eof() const override { return m_eof; }
     int RecordCount() const override { return -1; }
 
-    /** The block holding the current record (the columns read through it). */
-    const Dataset& current() const;
+    /** The block holding the current record, and the record's place in it. */
+    const ReadAheadBlock& current() const { return *m_current; }
+    int currentRow() const { return m_row; }
     /** Changes whenever another record becomes current (never 0). */
     quint64 rowSerial() const { return m_rowSerial; }
 
@@ -58,7 +61,8 @@ private:
     void work();
     void takeBlock();
     void calculate();
-    std::unique_ptr<TMemTable> makeBlock() const;
+    std::unique_ptr<ReadAheadBlock> freeBlock();
+    void release(std::unique_ptr<ReadAheadBlock> block);
 
     Dataset& m_source;
     const std::function<void(Dataset&)> m_calcFields;
@@ -68,12 +72,14 @@ private:
     std::thread m_worker;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::unique_ptr<TMemTable>> m_ready; // guarded by m_mutex
-    bool m_done = false;                            // guarded by m_mutex
-    std::exception_ptr m_failure;                   // guarded by m_mutex
+    std::deque<std::unique_ptr<ReadAheadBlock>> m_ready; // guarded by m_mutex
+    std::vector<std::unique_ptr<ReadAheadBlock>> m_free; // guarded by m_mutex
+    bool m_done = false;                                 // guarded by m_mutex
+    std::exception_ptr m_failure;                        // guarded by m_mutex
     std::atomic<bool> m_stop{false};
 
-    std::unique_ptr<TMemTable> m_current;
+    std::unique_ptr<ReadAheadBlock> m_current;
+    int m_row = 0;
     bool m_eof = true;
     bool m_atFirst = true;
     quint64 m_rowSerial = 1;

@@ -79,6 +79,7 @@ private slots:
         QCOMPARE(readAhead.IsEmpty(), rows == 0);
         QCOMPARE(rowsOf(readAhead), expected);
         QVERIFY(readAhead.Eof());
+        QVERIFY(readAhead.FieldByName(QStringLiteral("ETEIL_BEZ")).IsNull()); // nothing left of the last block
     }
 
     void firstReadsAgainFromTheStart()
