@@ -214,6 +214,46 @@ bool FieldTypesCompatible(FieldType from, FieldType to)
     return false;
 }
 
+int Field::storedAsInteger(qint64 integer, double floating) const
+{
+    switch (m_type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return static_cast<int>(integer);
+    case FieldType::Float:
+        return static_cast<int>(std::llround(floating));
+    case FieldType::String:
+    case FieldType::Memo:
+        return static_cast<int>(textToInteger(AsString()));
+    default:
+        return 0;
+    }
+}
+
+double Field::storedAsFloat(qint64 integer, double floating) const
+{
+    switch (m_type) {
+    case FieldType::Float:
+        return floating;
+    case FieldType::String:
+    case FieldType::Memo:
+        return textToFloat(AsString());
+    default:
+        return static_cast<double>(integer);
+    }
+}
+
+TimeStamp Field::storedAsTimeStamp(qint64 integer) const
+{
+    if (isDateType(m_type)) {
+        return integer;
+    }
+    if (isTextType(m_type)) {
+        return textToTimeStamp(AsString());
+    }
+    return 0;
+}
+
 void CopyFieldValue(const Field& src, Field& dst)
 {
     if (src.IsNull()) {

@@ -84,6 +84,12 @@ protected:
     qint64 textToInteger(const QString& text) const;
     double textToFloat(const QString& text) const;
     TimeStamp textToTimeStamp(const QString& text) const;
+    // A stored, not-null value of this column's kind read as another kind, the
+    // way the row-holding datasets convert: integer and date kinds keep
+    // integer, Float keeps floating, text kinds are parsed from AsString.
+    int storedAsInteger(qint64 integer, double floating) const;
+    double storedAsFloat(qint64 integer, double floating) const;
+    TimeStamp storedAsTimeStamp(qint64 integer) const;
 
     friend class Dataset; // renumbers m_index when columns are removed
 

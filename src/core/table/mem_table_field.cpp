@@ -23,57 +23,18 @@ public:
 
     bool IsNull() const override { return m_table.cellIsNull(Index()); }
 
-    int AsInteger() const override
-    {
-        if (IsNull()) {
-            return 0;
-        }
-        switch (DataType()) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-            return static_cast<int>(m_table.cellInteger(Index()));
-        case FieldType::Float:
-            return static_cast<int>(std::llround(m_table.cellFloat(Index())));
-        case FieldType::String:
-        case FieldType::Memo:
-            return static_cast<int>(textToInteger(AsString()));
-        default:
-            return 0;
-        }
-    }
+    int AsInteger() const override { return IsNull() ? 0 : storedAsInteger(integerCell(), floatCell()); }
 
-    double AsFloat() const override
-    {
-        if (IsNull()) {
-            return 0;
-        }
-        switch (DataType()) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-            return static_cast<double>(m_table.cellInteger(Index()));
-        case FieldType::Float:
-            return m_table.cellFloat(Index());
-        case FieldType::String:
-        case FieldType::Memo:
-            return textToFloat(AsString());
-        default:
-            return static_cast<double>(m_table.cellInteger(Index()));
-        }
-    }
+    double AsFloat() const override { return IsNull() ? 0 : storedAsFloat(integerCell(), floatCell()); }
 
-    TimeStamp AsTimeStamp() const override
+    TimeStamp AsTimeStamp() const override { return IsNull() ? 0 : storedAsTimeStamp(integerCell()); }
+
+    // The stored slot of this column's kind only: the others hold no such value.
+    qint64 integerCell() const
     {
-        if (IsNull()) {
-            return 0;
-        }
-        if (isDateType(DataType())) {
-            return m_table.cellInteger(Index());
-        }
-        if (isTextType(DataType())) {
-            return textToTimeStamp(AsString());
-        }
-        return 0;
+        return isIntegerType(DataType()) || isDateType(DataType()) ? m_table.cellInteger(Index()) : 0;
     }
+    double floatCell() const { return DataType() == FieldType::Float ? m_table.cellFloat(Index()) : 0.0; }
 
     QByteArrayView AsBytes() const override
     {

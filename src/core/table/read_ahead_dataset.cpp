@@ -3,7 +3,6 @@
 #include "app/app_error.h"
 #include "table/value_field.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -106,53 +105,19 @@ public:
     int AsInteger() const override
     {
         const ReadAheadBlock::Cell& c = cell();
-        if (c.null) {
-            return 0;
-        }
-        switch (DataType()) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-            return static_cast<int>(c.integer);
-        case FieldType::Float:
-            return static_cast<int>(std::llround(c.floating));
-        case FieldType::String:
-        case FieldType::Memo:
-            return static_cast<int>(textToInteger(AsString()));
-        default:
-            return 0;
-        }
+        return c.null ? 0 : storedAsInteger(c.integer, c.floating);
     }
 
     double AsFloat() const override
     {
         const ReadAheadBlock::Cell& c = cell();
-        if (c.null) {
-            return 0;
-        }
-        switch (DataType()) {
-        case FieldType::Float:
-            return c.floating;
-        case FieldType::String:
-        case FieldType::Memo:
-            return textToFloat(AsString());
-        default:
-            return static_cast<double>(c.integer);
-        }
+        return c.null ? 0 : storedAsFloat(c.integer, c.floating);
     }
 
     TimeStamp AsTimeStamp() const override
     {
         const ReadAheadBlock::Cell& c = cell();
-        if (c.null) {
-            return 0;
-        }
-        if (isDateType(DataType())) {
-            return c.integer;
-        }
-        if (isTextType(DataType())) {
-            return textToTimeStamp(AsString());
-        }
-        return 0;
+        return c.null ? 0 : storedAsTimeStamp(c.integer);
     }
 
     QByteArrayView AsBytes() const override
