@@ -18,6 +18,18 @@ AppError cannotWrite(const QString& fileName)
     return AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
 }
 
+// Puts from in the place of to at once where the system can (POSIX rename
+// replaces an existing file); elsewhere the old file is removed first.
+bool replaceFile(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    QFile::remove(to);
+    return QFile::rename(from, to);
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
 } // namespace
 
 TLineOutput::TLineOutput() = default;
@@ -107,9 +119,8 @@ void TLineOutput::Finish(bool keep)
                 // The temporary file takes the place of the empty one, with its permissions.
                 m_buffer->setPermissions(m_file->permissions());
                 m_buffer->close();
-                if (std::rename(QFile::encodeName(m_buffer->fileName()).constData(),
-                                QFile::encodeName(m_fileName).constData())
-                    != 0) {
+                m_file->close();
+                if (!replaceFile(m_buffer->fileName(), m_fileName)) {
                     throw cannotWrite(m_fileName);
                 }
                 m_buffer->setAutoRemove(false);
@@ -120,7 +131,7 @@ void TLineOutput::Finish(bool keep)
         throw;
     }
     m_buffer.reset();
-    const bool written = m_file->flush();
+    const bool written = !m_file->isOpen() || m_file->flush();
     m_file->close();
     m_file.reset();
     m_block.reset();
