@@ -554,7 +554,6 @@ int runCommand(const ExportCommand& command)
     } catch (const std::exception& e) {
         progress.endLine();
         readAhead.reset();
-        stock.SetOnCalcFields(nullptr);
         stock.Close();
         printLine(QString::fromUtf8(e.what()), true);
         printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
@@ -566,7 +565,6 @@ int runCommand(const ExportCommand& command)
     }
     progress.endLine();
     readAhead.reset();
-    stock.SetOnCalcFields(nullptr);
     stock.Close();
 
     switch (run.Status()) {
