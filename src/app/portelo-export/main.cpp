@@ -11,7 +11,6 @@
 #include "app/paths.h"
 #include "app/win1252.h"
 #include "command_line.h"
-#include "db/background_count.h"
 #include "db/connection_settings.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
@@ -155,8 +154,10 @@ private:
 class DerivedValues
 {
 public:
-    explicit DerivedValues(const TImageFileIndex* images)
-        : m_images(images)
+    // The picture index is asked for when the first record comes up, so the
+    // stock is fetched while the picture folder is still being listed.
+    explicit DerivedValues(std::function<const TImageFileIndex*()> images)
+        : m_takeImages(std::move(images))
     {
     }
 
@@ -165,6 +166,9 @@ public:
         // A query prepared anew has new columns.
         if (&query != m_query || query.FieldCount() == 0 || &query.Fields(0) != m_first) {
             resolve(query);
+        }
+        if (m_takeImages) {
+            m_images = std::exchange(m_takeImages, nullptr)();
         }
         m_imageNames->Clear();
         if (m_images != nullptr) {
@@ -197,7 +201,8 @@ private:
         m_updated = query.FindField(QStringLiteral("UPD_DATE"));
     }
 
-    const TImageFileIndex* m_images;
+    std::function<const TImageFileIndex*()> m_takeImages;
+    const TImageFileIndex* m_images = nullptr;
     const Dataset* m_query = nullptr;
     const Field* m_first = nullptr;
     Field* m_imageNames = nullptr;
@@ -492,7 +497,6 @@ int runCommand(const ExportCommand& command)
     };
 
     TMemTable list;
-    std::unique_ptr<TBackgroundCount> counting;
     std::unique_ptr<TImageFileIndex> images;
     TFbDatabase readDb;
     std::unique_ptr<TFbQuery> readQuery;          // the stock on readDb
@@ -502,29 +506,12 @@ int runCommand(const ExportCommand& command)
         if (command.list.isEmpty()) {
             const QString filter = settings.wholeStockFilter();
             data.SetStockFilter(filter);
-            // The count only feeds the percentages: it runs on a connection of
-            // its own while the export streams the rows, and the percentages
-            // start once it is known. Should that connection fail, the count
-            // is taken on this one.
-            counting = std::make_unique<TBackgroundCount>(data.IbDb(), TDataMod::CountStockSql(filter));
-            run.RecordCountSource = [&data, &counting, filter, fallback = -1]() mutable {
-                if (!counting->Ready()) {
-                    return 0;
-                }
-                const int counted = counting->Wait();
-                if (counted >= 0) {
-                    return counted;
-                }
-                if (fallback < 0) {
-                    fallback = data.CountStock(filter);
-                }
-                return fallback;
-            };
-            if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
-                images = indexing.valid() && indexedFolder == settings.imageFolder
-                             ? indexing.get()
-                             : std::make_unique<TImageFileIndex>(settings.imageFolder);
-            }
+            // Counted before the stock is read, as the desktop program does:
+            // the percentages are right from the first record, and the count
+            // does not run beside the fetch (two scans of one database at the
+            // same time slow each other down in the engine more than running
+            // one after the other).
+            const int recordCount = data.CountStock(filter);
             // Rows are fetched on a worker thread while this one computes their
             // derived values and writes the file; the fetch goes through a
             // connection of its own so the writer's lookups never wait for it.
@@ -540,8 +527,16 @@ int runCommand(const ExportCommand& command)
             }
             source->Open();
             // The derived values are computed here, as each row comes up.
-            readAhead = std::make_unique<TReadAheadDataset>(*source, DerivedValues(images.get()));
-            run.Init(readAhead.get(), 0, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            const auto takeImages = [&]() -> const TImageFileIndex* {
+                if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
+                    images = indexing.valid() && indexedFolder == settings.imageFolder
+                                 ? indexing.get()
+                                 : std::make_unique<TImageFileIndex>(settings.imageFolder);
+                }
+                return images.get();
+            };
+            readAhead = std::make_unique<TReadAheadDataset>(*source, DerivedValues(takeImages));
+            run.Init(readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
@@ -560,7 +555,7 @@ int runCommand(const ExportCommand& command)
         return ExitExportFailed;
     }
     if (run.Status() == ExportFinished) {
-        // The count may still be on its way when a small stock is written already.
+        // Parts booked in after the count would otherwise leave it short of 100.
         progress.show(100);
     }
     progress.endLine();

@@ -88,8 +88,6 @@ public:
     void LoadQueryIntoTable(const QString& sql, TMemTable& table);
     void FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty);
     int CountStock(const QString& condition);
-    /** The statement CountStock runs, for counting on another connection. */
-    static QString CountStockSql(const QString& condition);
     /** The place-number range of a stock yard; false (and 0, 0) when no yard has the id. */
     bool GetStockYardRange(int stockYardId, int& lowest, int& highest);
     double GetShippingCostStep(double amount);

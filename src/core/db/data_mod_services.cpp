@@ -94,18 +94,13 @@ void TDataMod::FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool c
     }
 }
 
-QString TDataMod::CountStockSql(const QString& condition)
+int TDataMod::CountStock(const QString& condition)
 {
     QString sql = QStringLiteral("select count(*) from view_portelo");
     if (!condition.isEmpty()) {
         sql += QStringLiteral(" where ") + condition;
     }
-    return sql;
-}
-
-int TDataMod::CountStock(const QString& condition)
-{
-    std::unique_ptr<TFbQuery> query = NewQuery(CountStockSql(condition));
+    std::unique_ptr<TFbQuery> query = NewQuery(sql);
     query->Open();
     return query->Fields(0).AsInteger();
 }

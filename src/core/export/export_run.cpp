@@ -110,14 +110,6 @@ void TExportRun::SetStatus(int status)
     }
 }
 
-void TExportRun::refreshRecordCount(int& writerCount)
-{
-    if (RecordCount <= 0 && RecordCountSource) {
-        RecordCount = std::max(RecordCountSource(), 0);
-    }
-    writerCount = RecordCount;
-}
-
 void TExportRun::WriterProgress(int percentage, bool& cancel)
 {
     if (m_status != ExportRunning) {
@@ -143,9 +135,7 @@ bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
     }
     TDataModImageSource imageSource(m_dataMod);
     TImagePacker packer(*DatasetPtr);
-    int count = RecordCount;
-    refreshRecordCount(count);
-    packer.SetRecordCount(count);
+    packer.SetRecordCount(RecordCount);
     packer.SetMaxImages(MaxImages);
     packer.SetImagesFromDatabase(ImagesFromDatabase);
     packer.SetImageSource(&imageSource);
@@ -225,10 +215,7 @@ void TExportRun::runBmeCat(
     writer->PropertyFilter = PropertyFilter;
     writer->KTypeTable = &m_typRef;
     writer->KTypeColumn = QStringLiteral("ktypnr");
-    writer->OnProgress = [this](TBMECat& w, int percentage, bool& cancel) {
-        refreshRecordCount(w.RecordCount);
-        WriterProgress(percentage, cancel);
-    };
+    writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
     void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
     switch (formatNumber) {
     case FormatMotoso:
@@ -306,10 +293,7 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->PriceUpdatePercent = PriceUpdatePercent;
         writer->ShippingCostsPercent = ShippingCostsPercent;
         writer->Html = TCsvHtml::Standard();
-        writer->OnProgress = [this](TthCSV& w, int percentage, bool& cancel) {
-            refreshRecordCount(w.RecordCount);
-            WriterProgress(percentage, cancel);
-        };
+        writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
         writer->OnArticle = [this](TthCSV& w) { WriteCsvRow(w, m_sources); };
         executed = writer->Execute(outputFile);
         articleWritten = writer->ArticleWritten;

@@ -49,12 +49,6 @@ public:
 
     int MaxImages = 999;
     int RecordCount = 0;
-    /**
-     * When set, asked for the record count at every progress step while
-     * RecordCount is still 0: for a count that is computed while the run
-     * already goes (0 until it is known; the percentages start with it).
-     */
-    std::function<int()> RecordCountSource;
     bool FreeShipping = false;
     bool AddShippingCostToPrice = true;
     bool IncludeWithoutShipping = false;
@@ -114,8 +108,6 @@ public:
 
 private:
     void info(const QString& text);
-    // RecordCount from RecordCountSource once that knows it.
-    void refreshRecordCount(int& writerCount);
     QString message(const char* key) const;
     void loadMapping();
     void

@@ -3,7 +3,7 @@
 #include "table/dataset.h"
 
 bool WalkRecords(Dataset* dataset,
-                 const int& recordCount,
+                 int recordCount,
                  const std::function<void()>& article,
                  const std::function<void(int percentage, bool& cancel)>& progress)
 {

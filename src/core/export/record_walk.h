@@ -8,12 +8,10 @@ class Dataset;
  * The record loop of the export writers: from the dataset's current record to
  * its end, the article callback for each record, then the progress percentage
  * (the integer part of 100 / (recordCount / i); 0 when the count is unknown,
- * never a division by zero; recordCount is read at every step, so a count
- * that becomes known during the loop takes effect at once) with the cancel
- * flag. A set flag stops the loop
+ * never a division by zero) with the cancel flag. A set flag stops the loop
  * after the current record. Returns whether the run was cancelled.
  */
 bool WalkRecords(Dataset* dataset,
-                 const int& recordCount,
+                 int recordCount,
                  const std::function<void()>& article,
                  const std::function<void(int percentage, bool& cancel)>& progress);
