@@ -1,7 +1,6 @@
 #include "app/image_files.h"
 #include "app/image_index_store.h"
 #include "app/image_name_match.h"
-#include "app/string_utils.h"
 
 #include <algorithm>
 
@@ -104,11 +103,11 @@ QStringView TImageFileIndex::name(quint32 position) const
     return QStringView(m_names).mid(m_starts[position], m_starts[position + 1] - m_starts[position]);
 }
 
-void TImageFileIndex::collect(QStringView plain, QStringView padded, QStringList& found) const
+void TImageFileIndex::collect(QStringView plain, QStringView padded, QString& joined) const
 {
     const imagematch::Stems stems{plain, padded};
     if (m_store) {
-        m_store->Collect(stems, found);
+        m_store->Collect(stems, joined);
         return;
     }
     // Sorted by position within a hash, so the names come in listing order.
@@ -124,7 +123,7 @@ void TImageFileIndex::collect(QStringView plain, QStringView padded, QStringList
     for (; it != bucketEnd && it->hash == hash; ++it) {
         const QStringView file = name(it->position & ~kIndexedFlag);
         if (imagematch::answersStem(file, (it->position & kIndexedFlag) != 0, stems)) {
-            found.append(file.toString());
+            imagematch::appendJoined(joined, file);
         }
     }
 }
@@ -151,9 +150,17 @@ QString TImageFileIndex::FindImageFiles(const QString& stockNo) const
     }
 
     // Each file is found once: answering both stems would need "0000" + text
-    // == text + "_???", which the low line rules out.
-    const QString padded = PadLeft(stockNo, imagematch::kPaddedWidth, QLatin1Char('0'));
-    QStringList found;
-    collect(stockNo, padded, found);
-    return found.join(QLatin1Char(';'));
+    // == text + "_???", which the low line rules out. This runs for every
+    // record of a whole-stock export: the padded form is made on the stack.
+    char16_t padding[imagematch::kPaddedWidth];
+    QStringView padded = stockNo;
+    if (stockNo.size() < imagematch::kPaddedWidth) {
+        const qsizetype zeros = imagematch::kPaddedWidth - stockNo.size();
+        std::fill(padding, padding + zeros, u'0');
+        std::copy(stockNo.utf16(), stockNo.utf16() + stockNo.size(), padding + zeros);
+        padded = QStringView(padding, imagematch::kPaddedWidth);
+    }
+    QString joined;
+    collect(stockNo, padded, joined);
+    return joined;
 }

@@ -77,8 +77,8 @@ private:
     qsizetype memoryUse() const;
     void moveToStore();
     QStringView name(quint32 position) const;
-    // Names of the files answering a stock number, in listing order.
-    void collect(QStringView plain, QStringView padded, QStringList& found) const;
+    // Names of the files answering a stock number, in listing order, ";"-joined.
+    void collect(QStringView plain, QStringView padded, QString& joined) const;
 
     qsizetype m_memoryBudget = kDefaultMemoryBudget;
     QString m_names;                  // every file name, back to back, in listing order

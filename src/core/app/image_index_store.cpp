@@ -161,7 +161,7 @@ void TImageIndexStore::Finish()
     m_samples.shrink_to_fit();
 }
 
-void TImageIndexStore::Collect(const imagematch::Stems& stems, QStringList& found) const
+void TImageIndexStore::Collect(const imagematch::Stems& stems, QString& joined) const
 {
     if (!m_lookup || m_samples.empty()) {
         return;
@@ -203,9 +203,9 @@ void TImageIndexStore::Collect(const imagematch::Stems& stems, QStringList& foun
             return;
         }
         if (entryHash == hash) {
-            QString name = QString::fromUtf8(head + kEntryHead, length);
+            const QString name = QString::fromUtf8(head + kEntryHead, length);
             if (imagematch::answersStem(name, (flagged & kIndexedFlag) != 0, stems)) {
-                found.append(std::move(name));
+                imagematch::appendJoined(joined, name);
             }
         }
     }

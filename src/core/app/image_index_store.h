@@ -38,8 +38,8 @@ public:
     void Finish();
 
     qsizetype FileCount() const { return m_fileCount; }
-    /** Names of the files answering stems, in listing order. */
-    void Collect(const imagematch::Stems& stems, QStringList& found) const;
+    /** Appends the names of the files answering stems, in listing order, to a ";"-joined list. */
+    void Collect(const imagematch::Stems& stems, QString& joined) const;
     /** Every file name in listing order. */
     void ForEachName(const std::function<void(QStringView)>& visit) const;
 

@@ -91,6 +91,15 @@ inline bool answersStem(QStringView name, bool indexed, const Stems& stems)
            || (stemSize == stems.padded.size() && equalsFolded(stem, stems.padded));
 }
 
+/** Appends name to a ";"-joined list of file names. */
+inline void appendJoined(QString& joined, QStringView name)
+{
+    if (!joined.isEmpty()) {
+        joined += QLatin1Char(';');
+    }
+    joined += name;
+}
+
 /** The four masks a stock number's pictures match. */
 QStringList masksFor(const QString& stockNo);
 bool matchesAny(QStringView name, const QStringList& masks);

@@ -1,5 +1,6 @@
 #include "app/win1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -60,12 +61,34 @@ bool isWin1252Char(QChar c)
     return u == '?' || toByte(u) != '?';
 }
 
+// Every value read from the database and every line written passes through the
+// two loops below, and nearly all of it is ASCII: runs of it are checked and
+// copied a block at a time (loops the compiler turns into vector code), and
+// only a block holding other characters goes through the tables.
+constexpr qsizetype kBlock = 16;
+
 void decodeWin1252Into(QString& out, const char* bytes, qsizetype size)
 {
     out.resize(size);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const auto* src = reinterpret_cast<const uchar*>(bytes);
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        uchar high = 0;
+        for (qsizetype k = 0; k < kBlock; ++k) {
+            high |= src[i + k];
+        }
+        if (high < 0x80) {
+            for (qsizetype k = 0; k < kBlock; ++k) {
+                dst[i + k] = src[i + k];
+            }
+        } else {
+            for (qsizetype k = 0; k < kBlock; ++k) {
+                dst[i + k] = kToUnicode[src[i + k]];
+            }
+        }
+    }
+    for (; i < size; ++i) {
         dst[i] = kToUnicode[src[i]];
     }
 }
@@ -81,15 +104,34 @@ qsizetype writeWin1252(QStringView text, char* dst)
 {
     qsizetype n = 0;
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = text[i].unicode();
-        // A character outside the BMP is one character, so it becomes one "?".
-        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            dst[n++] = '?';
-            continue;
+    const char16_t* src = text.utf16();
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype blockEnd = std::min(i + kBlock, size);
+        if (blockEnd - i == kBlock) {
+            char16_t high = 0;
+            for (qsizetype k = 0; k < kBlock; ++k) {
+                high |= src[i + k];
+            }
+            if (high < 0x80) {
+                for (qsizetype k = 0; k < kBlock; ++k) {
+                    dst[n + k] = static_cast<char>(src[i + k]);
+                }
+                n += kBlock;
+                i += kBlock;
+                continue;
+            }
         }
-        dst[n++] = static_cast<char>(toByte(u));
+        for (; i < blockEnd; ++i) {
+            const char16_t u = src[i];
+            // A character outside the BMP is one character, so it becomes one "?".
+            if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
+                ++i;
+                dst[n++] = '?';
+                continue;
+            }
+            dst[n++] = static_cast<char>(toByte(u));
+        }
     }
     return n;
 }

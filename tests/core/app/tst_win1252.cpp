@@ -52,6 +52,43 @@ private slots:
         QVERIFY(isWin1252Char(QLatin1Char('?')));
     }
 
+    // Long texts go through in blocks; a special character or a character
+    // outside the BMP at or across a block's edge must come out as alone.
+    void longTextsConvertAsCharacterByCharacter_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("inserted");
+        for (const int position : {0, 1, 15, 16, 17, 31, 32, 39}) {
+            QTest::addRow("euro at %d", position) << position << QStringLiteral("€");
+            QTest::addRow("umlaut at %d", position) << position << QStringLiteral("ü");
+            QTest::addRow("omega at %d", position) << position << QStringLiteral("Ω");
+            QTest::addRow("emoji at %d", position) << position << QString::fromUtf8("\xF0\x9F\x98\x80");
+        }
+    }
+
+    void longTextsConvertAsCharacterByCharacter()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, inserted);
+        QString text = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789");
+        text.insert(position, inserted);
+        QByteArray expected;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate()) {
+                ++i;
+                expected.append('?');
+            } else {
+                expected.append(static_cast<char>(unicodeToWin1252(text[i])));
+            }
+        }
+        QCOMPARE(encodeWin1252(text), expected);
+        QString decoded;
+        for (const char byte : expected) {
+            decoded.append(win1252ToUnicode(static_cast<uchar>(byte)));
+        }
+        QCOMPARE(decodeWin1252(expected), decoded);
+    }
+
     void appendsWithoutDisturbingExistingBytes()
     {
         QByteArray out("ab");
