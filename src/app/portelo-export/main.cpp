@@ -445,18 +445,6 @@ int runCommand(const ExportCommand& command)
         return ExitUsage;
     }
 
-    // The whole stock's picture folder is listed while the database connects.
-    std::future<std::unique_ptr<TImageFileIndex>> indexing;
-    QString indexedFolder;
-    if (command.list.isEmpty()) {
-        const StockSettings early(app);
-        if (!early.imageFolder.isEmpty() && !early.imagesFromDb) {
-            indexedFolder = early.imageFolder;
-            indexing = std::async(std::launch::async,
-                                  [indexedFolder] { return std::make_unique<TImageFileIndex>(indexedFolder); });
-        }
-    }
-
     TerminalInteraction ui;
     TDataMod data(app, ui);
     try {
@@ -497,6 +485,7 @@ int runCommand(const ExportCommand& command)
     };
 
     TMemTable list;
+    std::future<std::unique_ptr<TImageFileIndex>> indexing;
     std::unique_ptr<TImageFileIndex> images;
     TFbDatabase readDb;
     std::unique_ptr<TFbQuery> readQuery;          // the stock on readDb
@@ -506,6 +495,14 @@ int runCommand(const ExportCommand& command)
         if (command.list.isEmpty()) {
             const QString filter = settings.wholeStockFilter();
             data.SetStockFilter(filter);
+            // The picture folder is listed on the other core while the stock
+            // is counted. (Not earlier: a second thread during the connection
+            // makes the engine's start slower than the listing takes.)
+            if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
+                indexing = std::async(std::launch::async, [folder = settings.imageFolder] {
+                    return std::make_unique<TImageFileIndex>(folder);
+                });
+            }
             // Counted before the stock is read, as the desktop program does:
             // the percentages are right from the first record, and the count
             // does not run beside the fetch (two scans of one database at the
@@ -528,10 +525,8 @@ int runCommand(const ExportCommand& command)
             source->Open();
             // The derived values are computed here, as each row comes up.
             const auto takeImages = [&]() -> const TImageFileIndex* {
-                if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
-                    images = indexing.valid() && indexedFolder == settings.imageFolder
-                                 ? indexing.get()
-                                 : std::make_unique<TImageFileIndex>(settings.imageFolder);
+                if (indexing.valid()) {
+                    images = indexing.get();
                 }
                 return images.get();
             };
