@@ -11,16 +11,18 @@
 #endif
 
 // Rows of the source's columns, values as the columns deliver them: text and
-// bytes as Windows-1252 bytes, integers, doubles, time stamps. The byte
-// arrays keep their capacity when the block is filled again.
+// bytes as Windows-1252 bytes, integers, doubles, time stamps. The texts of
+// all rows lie back to back in one buffer, so a row's values fill a few cache
+// lines that pass from the worker's core to the reader's together; the buffer
+// keeps its capacity when the block is filled again.
 struct ReadAheadBlock
 {
     struct Cell
     {
-        bool null = true;
-        qint64 integer = 0;
+        qint64 integer = 0; // for a text: where it begins in bytes
         double floating = 0;
-        QByteArray bytes;
+        qsizetype size = 0; // of a text
+        bool null = true;
     };
 
     ReadAheadBlock(int rowCapacity, int columns)
@@ -40,15 +42,20 @@ struct ReadAheadBlock
                      + static_cast<std::size_t>(column)];
     }
 
+    QByteArrayView text(const Cell& c) const { return QByteArrayView(bytes.data() + c.integer, c.size); }
+
     int columns;
     int rows = 0;
     std::vector<Cell> cells;
+    std::vector<char> bytes;
 };
 
 namespace {
 
-// Copies the source column's current value into the cell.
-void storeValue(const Field& from, ReadAheadBlock::Cell& cell)
+constexpr std::size_t kBlockTextLimit = 4 << 20;
+
+// Copies the source column's current value into the cell (a text to the end of text).
+void storeValue(const Field& from, ReadAheadBlock::Cell& cell, std::vector<char>& text)
 {
     if (from.IsNull()) {
         cell.null = true;
@@ -58,10 +65,9 @@ void storeValue(const Field& from, ReadAheadBlock::Cell& cell)
     const FieldType type = from.DataType();
     if (isTextType(type) || type == FieldType::Blob) {
         const QByteArrayView bytes = from.AsBytes();
-        cell.bytes.resize(bytes.size());
-        if (!bytes.isEmpty()) {
-            std::memcpy(cell.bytes.data(), bytes.data(), static_cast<std::size_t>(bytes.size()));
-        }
+        cell.integer = static_cast<qint64>(text.size());
+        cell.size = bytes.size();
+        text.insert(text.end(), bytes.data(), bytes.data() + bytes.size());
     } else if (isIntegerType(type)) {
         cell.integer = from.AsInteger();
     } else if (type == FieldType::Float) {
@@ -126,7 +132,7 @@ public:
         if (c.null || !(isTextType(DataType()) || DataType() == FieldType::Blob)) {
             return {};
         }
-        return QByteArrayView(c.bytes);
+        return m_owner.current().text(c);
     }
 
 private:
@@ -186,6 +192,7 @@ std::unique_ptr<ReadAheadBlock> TReadAheadDataset::freeBlock()
             std::unique_ptr<ReadAheadBlock> block = std::move(m_free.back());
             m_free.pop_back();
             block->rows = 0;
+            block->bytes.clear();
             return block;
         }
     }
@@ -238,9 +245,11 @@ void TReadAheadDataset::work()
     try {
         while (!m_stop) {
             block = freeBlock();
-            while (block->rows < m_blockRows && !m_source.Eof() && !m_stop) {
+            // Large memos end a block early, so the blocks waiting stay small.
+            while (block->rows < m_blockRows && block->bytes.size() < kBlockTextLimit && !m_source.Eof()
+                   && !m_stop) {
                 for (const int c : columns) {
-                    storeValue(m_source.Fields(c), block->cell(block->rows, c));
+                    storeValue(m_source.Fields(c), block->cell(block->rows, c), block->bytes);
                 }
                 ++block->rows;
                 m_source.Next();

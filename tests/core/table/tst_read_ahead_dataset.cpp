@@ -10,8 +10,9 @@ class TestReadAheadDataset : public QObject
     Q_OBJECT
 
 private:
-    // A source with every kind of column, a computed column and nulls.
-    static void fillSource(TMemTable& source, int rows)
+    // A source with every kind of column, a computed column and nulls; memos
+    // padded to memoSize characters when given.
+    static void fillSource(TMemTable& source, int rows, int memoSize = 0)
     {
         source.AddField(QStringLiteral("LAGER_NR"), FieldType::Integer);
         source.AddField(QStringLiteral("ETEIL_BEZ"), FieldType::String, 20);
@@ -30,7 +31,8 @@ private:
                                  i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Türgriff %1").arg(i)),
                                  i * 1.25,
                                  QDateTime(QDate(2000 + i % 20, 1 + i % 12, 1), QTime(0, 0), Qt::UTC),
-                                 QStringLiteral("Farbe:rot;blau\r\nZustand:gut %1").arg(i)});
+                                 QStringLiteral("Farbe:rot;blau\r\nZustand:gut %1").arg(i).leftJustified(
+                                     memoSize, QLatin1Char('a' + i % 26))});
         }
         source.First();
     }
@@ -54,12 +56,14 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("blockRows");
+        QTest::addColumn<int>("memoSize");
         // clang-format off
-        QTest::newRow("empty source")               << 0    << 4;
-        QTest::newRow("one row")                    << 1    << 4;
-        QTest::newRow("one block exactly")          << 4    << 4;
-        QTest::newRow("one past a block")           << 5    << 4;
-        QTest::newRow("many blocks, queue full")    << 3001 << 16;
+        QTest::newRow("empty source")               << 0    << 4  << 0;
+        QTest::newRow("one row")                    << 1    << 4  << 0;
+        QTest::newRow("one block exactly")          << 4    << 4  << 0;
+        QTest::newRow("one past a block")           << 5    << 4  << 0;
+        QTest::newRow("many blocks, queue full")    << 3001 << 16 << 0;
+        QTest::newRow("large memos end blocks early") << 40 << 16 << 1500000;
         // clang-format on
     }
 
@@ -67,8 +71,9 @@ private slots:
     {
         QFETCH(int, rows);
         QFETCH(int, blockRows);
+        QFETCH(int, memoSize);
         TMemTable source;
-        fillSource(source, rows);
+        fillSource(source, rows, memoSize);
         const QStringList expected = rowsOf(source);
         source.First();
 
