@@ -531,7 +531,8 @@ int runCommand(const ExportCommand& command)
                 return images.get();
             };
             readAhead = std::make_unique<TReadAheadDataset>(*source, DerivedValues(takeImages));
-            run.Init(readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            run.Init(
+                readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);

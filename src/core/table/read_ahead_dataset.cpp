@@ -246,8 +246,7 @@ void TReadAheadDataset::work()
         while (!m_stop) {
             block = freeBlock();
             // Large memos end a block early, so the blocks waiting stay small.
-            while (block->rows < m_blockRows && block->bytes.size() < kBlockTextLimit && !m_source.Eof()
-                   && !m_stop) {
+            while (block->rows < m_blockRows && block->bytes.size() < kBlockTextLimit && !m_source.Eof() && !m_stop) {
                 for (const int c : columns) {
                     storeValue(m_source.Fields(c), block->cell(block->rows, c), block->bytes);
                 }

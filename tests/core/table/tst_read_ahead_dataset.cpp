@@ -31,8 +31,9 @@ private:
                                  i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("Türgriff %1").arg(i)),
                                  i * 1.25,
                                  QDateTime(QDate(2000 + i % 20, 1 + i % 12, 1), QTime(0, 0), Qt::UTC),
-                                 QStringLiteral("Farbe:rot;blau\r\nZustand:gut %1").arg(i).leftJustified(
-                                     memoSize, QLatin1Char('a' + i % 26))});
+                                 QStringLiteral("Farbe:rot;blau\r\nZustand:gut %1")
+                                     .arg(i)
+                                     .leftJustified(memoSize, QLatin1Char('a' + i % 26))});
         }
         source.First();
     }
