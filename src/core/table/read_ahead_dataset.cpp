@@ -3,7 +3,6 @@
 #include "app/app_error.h"
 #include "table/value_field.h"
 
-#include <cstring>
 #include <utility>
 
 #ifdef __linux__
