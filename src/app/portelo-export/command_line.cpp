@@ -4,6 +4,7 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
 {
     command = ExportCommand();
     QString exportOption; // the last option that only an export uses
+    QStringList given;    // options seen so far: each may be given once
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString name = arguments.at(i);
         QString value;
@@ -18,6 +19,14 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             command.help = true;
             continue;
+        }
+        // A second value for one option is a typing error in a script, not "the last one wins".
+        if (name.startsWith(QLatin1String("--"))) {
+            if (given.contains(name)) {
+                error = QStringLiteral("Die Option %1 wurde mehrfach angegeben.").arg(name);
+                return false;
+            }
+            given.append(name);
         }
         bool* flag = nullptr;
         if (name == QLatin1String("--upload")) {
@@ -108,7 +117,8 @@ QString ExportHelpText()
         "\n"
         "Erstellt eine Exportdatei für einen Teilemarktplatz ohne Bedienung am Bildschirm,\n"
         "mit denselben Einstellungen, Hilfsdateien und derselben Datenbankverbindung wie das\n"
-        "Programm Portelo (hvPTL.ini im Programm- bzw. Datenordner).\n"
+        "Programm Portelo (hvPTL.ini im Programm- bzw. Datenordner). Alle Meldungen und\n"
+        "der Fortschritt erscheinen auf der Standardfehlerausgabe.\n"
         "\n"
         "Optionen:\n"
         "  --section NAME  das Exportformat, wie es im Abschnitt [ExportFormat] der\n"
@@ -131,18 +141,21 @@ QString ExportHelpText()
         "                  des Formats an den Server des Portals.\n"
         "  --set-ftp-password\n"
         "                  liest ein Passwort von der Standardeingabe (eine Zeile; am\n"
-        "                  Terminal ohne Anzeige) und speichert es verschlüsselt als\n"
+        "                  Terminal ohne Anzeige) und speichert es verschleiert als\n"
         "                  FTP-Passwort (ftpPassword) des Formats --section. Es wird\n"
-        "                  nichts exportiert.\n"
+        "                  nichts exportiert. Verschleiert heißt: das Passwort steht\n"
+        "                  nicht lesbar in der Datei, ist aber nicht verschlüsselt;\n"
+        "                  wer die Einstellungsdatei lesen kann, kann es wiederherstellen.\n"
+        "                  Schützen Sie die Datei deshalb mit Dateirechten.\n"
         "  --set-proxy-password\n"
         "                  ebenso für das Passwort des FTP-Proxys (ProxyPassword im\n"
         "                  Abschnitt [Settings]).\n"
         "  --help          zeigt diese Hilfe.\n"
         "\n"
-        "Der Fortschritt erscheint auf der Standardfehlerausgabe. Strg+C bricht den\n"
-        "Export oder die Übertragung ab wie die Schaltfläche \"Abbrechen\". Rückfragen\n"
-        "werden nicht gestellt: wo das Programm fragen würde, wird die Meldung ausgegeben\n"
-        "und \"Nein\" gewählt.\n"
+        "Strg+C und das Signal SIGTERM brechen den Export oder die Übertragung ab wie die\n"
+        "Schaltfläche \"Abbrechen\"; eine vorhandene Exportdatei bleibt dann unverändert.\n"
+        "Rückfragen werden nicht gestellt: wo das Programm fragen würde, wird die Meldung\n"
+        "ausgegeben und \"Nein\" gewählt.\n"
         "\n"
         "Rückgabewerte:\n"
         "   0  die Datei wurde erstellt (und übertragen, wenn --upload angegeben ist),\n"

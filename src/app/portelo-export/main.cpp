@@ -25,6 +25,7 @@
 #include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -44,6 +45,82 @@ volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void onInterrupt(int)
 {
     g_interrupted = 1;
+}
+
+/**
+ * Ctrl+C and SIGTERM (what service managers and timeout send) cancel the run
+ * at the next record. The embedded engine puts handlers of its own on both
+ * signals when it starts, which shut the engine down under the running
+ * export; so this is called again after every connection is made.
+ */
+void catchStopSignals()
+{
+    struct sigaction stop
+    {
+    };
+    stop.sa_handler = onInterrupt;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+}
+
+/** What the output was before the run, to tell afterwards whether a failed run left it alone. */
+struct FileState
+{
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+
+    static FileState Of(const QString& file)
+    {
+        const QFileInfo info(file);
+        return {info.exists(), info.size(), info.lastModified()};
+    }
+    bool operator==(const FileState&) const = default;
+};
+
+/** After a failed run: what became of the output, so nobody uploads a file believing it new. */
+void reportUnmadeFile(const TAppMod& app, const QString& file, const FileState& before)
+{
+    const FileState after = FileState::Of(file);
+    if (!after.exists) {
+        printLine(QStringLiteral("Die Datei %1 wurde nicht erstellt.").arg(file));
+    } else if (after == before) {
+        printLine(QStringLiteral("Die Datei %1 wurde nicht ersetzt; die vorhandene Datei ist unverändert.").arg(file));
+    } else {
+        printLine(app.GetMessageText(QStringLiteral("msgExportError")));
+    }
+}
+
+/** The settings file must be there: without it every format reads as unknown. */
+bool settingsFileFound(const TAppMod& app)
+{
+    if (QFileInfo(app.SettingsFile()).isFile()) {
+        return true;
+    }
+    printLine(QStringLiteral("Die Einstellungsdatei %1 fehlt.").arg(app.SettingsFile()));
+    return false;
+}
+
+/** A saved list must be a readable file; a folder or a pipe is named as what it is. */
+bool listFileUsable(const TAppMod& app, const QString& list)
+{
+    const QFileInfo info(list);
+    if (!info.exists()) {
+        printLine(FormatText(app.GetMessageText(QStringLiteral("msgFileNotFound")), list));
+        return false;
+    }
+    if (info.isDir()) {
+        printLine(QStringLiteral("%1 ist ein Ordner, keine gespeicherte Exportliste.").arg(list));
+        return false;
+    }
+    if (!info.isFile()) {
+        printLine(QStringLiteral("%1 ist keine gewöhnliche Datei (z. B. eine Pipe oder ein Gerät) und kann nicht als "
+                                 "Exportliste gelesen werden.")
+                      .arg(list));
+        return false;
+    }
+    return true;
 }
 
 const QString kSettings = QStringLiteral("Settings");
@@ -226,7 +303,7 @@ bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMe
     list.Open();
     list.LoadFromBinaryFile(file);
 
-    printLine(app.GetMessageText(QStringLiteral("msgLagerCheck")), true);
+    printLine(app.GetMessageText(QStringLiteral("msgLagerCheck")));
     TMemTable storeNo;
     storeNo.AddField(QStringLiteral("LAGER_NR"), FieldType::Integer);
     storeNo.SetSortField(QStringLiteral("LAGER_NR"));
@@ -339,10 +416,12 @@ int storePassword(const ExportCommand& command)
     QString key = FtpKeys::ProxyPassword;
     QString what = QStringLiteral("Das Passwort des FTP-Proxys");
     if (command.setFtpPassword) {
+        if (!settingsFileFound(app)) {
+            return ExitUsage;
+        }
         if (app.GetFormatNumber(command.section) == FormatNone) {
             printLine(QStringLiteral("Unbekanntes Exportformat: %1 (siehe Abschnitt [ExportFormat] in %2).")
-                          .arg(command.section, app.SettingsFile()),
-                      true);
+                          .arg(command.section, app.SettingsFile()));
             return ExitUsage;
         }
         section = command.section;
@@ -354,29 +433,28 @@ int storePassword(const ExportCommand& command)
     const QString password = QString::fromLocal8Bit(typed);
     typed.fill('\0');
     if (!complete) {
-        printLine(QStringLiteral("Abgebrochen; das Passwort wurde nicht geändert."), true);
+        printLine(QStringLiteral("Abgebrochen; das Passwort wurde nicht geändert."));
         return ExitCancelled;
     }
     if (password.isEmpty()) {
-        printLine(QStringLiteral("Es wurde kein Passwort eingegeben; das Passwort wurde nicht geändert."), true);
+        printLine(QStringLiteral("Es wurde kein Passwort eingegeben; das Passwort wurde nicht geändert."));
         return ExitUsage;
     }
     for (const QChar c : password) {
         if (!isWin1252Char(c) || c.unicode() < 0x20) {
             printLine(QStringLiteral("Das Passwort enthält Zeichen, die die Einstellungen nicht speichern können "
                                      "(erlaubt sind die Zeichen des westeuropäischen Zeichensatzes Windows-1252); "
-                                     "das Passwort wurde nicht geändert."),
-                      true);
+                                     "das Passwort wurde nicht geändert."));
             return ExitUsage;
         }
     }
     try {
         TIniFile(app.SettingsFile()).WriteString(section, key, ScramblePassword(password, app.PasswordKey()));
     } catch (const std::exception& e) {
-        printLine(QString::fromUtf8(e.what()), true);
+        printLine(QString::fromUtf8(e.what()));
         return ExitExportFailed;
     }
-    printLine(QStringLiteral("%1 wurde verschlüsselt in %2 gespeichert.").arg(what, app.SettingsFile()), true);
+    printLine(QStringLiteral("%1 wurde verschleiert in %2 gespeichert.").arg(what, app.SettingsFile()));
     return ExitFileMade;
 }
 
@@ -387,7 +465,7 @@ int uploadFile(const TAppMod& app, UserInteraction& ui, const QString& section, 
     ProgressPrinter progress;
     ftp.OnStatusText = [&progress](const QString& text) {
         progress.endLine();
-        printLine(text, true);
+        printLine(text);
     };
     ftp.OnProgress = [&progress](const FtpProgress& p) {
         if (p.total > 0) {
@@ -405,21 +483,20 @@ int uploadFile(const TAppMod& app, UserInteraction& ui, const QString& section, 
         ftp.Upload(file);
     } catch (const std::exception& e) {
         progress.endLine();
-        printLine(QString::fromUtf8(e.what()), true);
-        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file), true);
+        printLine(QString::fromUtf8(e.what()));
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file));
         return ExitUploadFailed;
     }
     progress.endLine();
     switch (ftp.Status()) {
     case FtpComplete:
-        printLine(FormatText(app.GetMessageText(QStringLiteral("msgTransferComplete")), QFileInfo(file).fileName()),
-                  false);
+        printLine(FormatText(app.GetMessageText(QStringLiteral("msgTransferComplete")), QFileInfo(file).fileName()));
         return ExitFileMade;
     case FtpCancelRequested:
-        printLine(QStringLiteral("Die Übertragung der Datei %1 wurde abgebrochen.").arg(file), true);
+        printLine(QStringLiteral("Die Übertragung der Datei %1 wurde abgebrochen.").arg(file));
         return ExitCancelled;
     default:
-        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file), true);
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, aber nicht übertragen.").arg(file));
         return ExitUploadFailed;
     }
 }
@@ -428,32 +505,37 @@ int runCommand(const ExportCommand& command)
 {
     PrepareEmbeddedEngine();
     const TAppMod app = TAppMod::ForRunningProgram();
+    if (!settingsFileFound(app)) {
+        return ExitUsage;
+    }
     const int formatNumber = app.GetFormatNumber(command.section);
     if (formatNumber == FormatNone) {
         printLine(QStringLiteral("Unbekanntes Exportformat: %1 (siehe Abschnitt [ExportFormat] in %2).")
-                      .arg(command.section, app.SettingsFile()),
-                  true);
+                      .arg(command.section, app.SettingsFile()));
         return ExitUsage;
     }
     if (!hasWriter(formatNumber)) {
-        printLine(QStringLiteral("Für das Exportformat %1 gibt es noch keine Exportfunktion.").arg(command.section),
-                  true);
+        printLine(QStringLiteral("Für das Exportformat %1 gibt es noch keine Exportfunktion.").arg(command.section));
         return ExitUsage;
     }
-    if (!command.list.isEmpty() && !fileExists(command.list)) {
-        printLine(FormatText(app.GetMessageText(QStringLiteral("msgFileNotFound")), command.list), true);
+    if (!command.list.isEmpty() && !listFileUsable(app, command.list)) {
         return ExitUsage;
     }
 
     TerminalInteraction ui;
     TDataMod data(app, ui);
     try {
-        if (!data.DataModuleCreate()) {
-            printLine(QStringLiteral("Die Teiledatenbank ist nicht erreichbar."), true);
+        const bool connected = data.DataModuleCreate();
+        catchStopSignals();
+        if (!connected) {
+            printLine(
+                data.FirstConnectError().isEmpty()
+                    ? QStringLiteral("Die Teiledatenbank ist nicht erreichbar.")
+                    : QStringLiteral("Die Teiledatenbank ist nicht erreichbar: %1").arg(data.FirstConnectError()));
             return ExitNoDatabase;
         }
     } catch (const std::exception& e) {
-        printLine(QStringLiteral("Die Teiledatenbank ist nicht erreichbar: %1").arg(QString::fromUtf8(e.what())), true);
+        printLine(QStringLiteral("Die Teiledatenbank ist nicht erreichbar: %1").arg(QString::fromUtf8(e.what())));
         return ExitNoDatabase;
     }
 
@@ -461,16 +543,17 @@ int runCommand(const ExportCommand& command)
     QString output = command.output.isEmpty() ? proposedOutputFile(app, command.section, ui) : command.output;
     output = QFileInfo(output).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(output).path())) {
-        printLine(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(output).path()), true);
+        printLine(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(output).path()));
         return ExitExportFailed;
     }
     const bool zip = readFormatKey(app.SettingsFile(), command.section, FormatKeys::Zip);
     for (const QString& file : {output, zip ? TImagePacker::ZipFileName(output) : QString()}) {
         if (!file.isEmpty() && QFileInfo::exists(file)) {
-            printLine(QStringLiteral("Die vorhandene Datei %1 wird ersetzt.").arg(file), true);
+            printLine(QStringLiteral("Die vorhandene Datei %1 wird ersetzt.").arg(file));
         }
     }
 
+    const FileState outputBefore = FileState::Of(output);
     TExportRun run(app, data, ui);
     ProgressPrinter progress;
     run.OnProgress = [&progress](int percentage, bool& cancel) {
@@ -481,8 +564,9 @@ int runCommand(const ExportCommand& command)
     };
     run.OnInfo = [&progress](const QString& text) {
         progress.endLine();
-        printLine(text, true);
+        printLine(text);
     };
+    run.OnNote = run.OnInfo;
 
     TMemTable list;
     std::future<std::unique_ptr<TImageFileIndex>> indexing;
@@ -516,6 +600,7 @@ int runCommand(const ExportCommand& command)
             try {
                 TFbConnectionSettings::Of(data.IbDb()).ApplyTo(readDb);
                 readDb.Connect();
+                catchStopSignals();
                 readQuery = data.NewStockQuery(readDb, filter);
                 source = readQuery.get();
             } catch (const std::exception&) {
@@ -535,7 +620,7 @@ int runCommand(const ExportCommand& command)
                 readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
-                printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
+                printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));
                 return ExitCancelled;
             }
             run.Init(
@@ -546,8 +631,8 @@ int runCommand(const ExportCommand& command)
         progress.endLine();
         readAhead.reset();
         stock.Close();
-        printLine(QString::fromUtf8(e.what()), true);
-        printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
+        printLine(QString::fromUtf8(e.what()));
+        reportUnmadeFile(app, output, outputBefore);
         return ExitExportFailed;
     }
     if (run.Status() == ExportFinished) {
@@ -562,13 +647,14 @@ int runCommand(const ExportCommand& command)
     case ExportFinished:
         break;
     case ExportEmpty:
-        printLine(app.GetMessageText(QStringLiteral("msgEmptyFile")), true);
+        printLine(app.GetMessageText(QStringLiteral("msgEmptyFile")));
         return ExitNothingExported;
     case ExportCancelled:
-        printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
+        printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));
+        reportUnmadeFile(app, output, outputBefore);
         return ExitCancelled;
     default:
-        printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
+        reportUnmadeFile(app, output, outputBefore);
         return ExitExportFailed;
     }
     if (command.upload) {
@@ -586,8 +672,8 @@ int main(int argc, char* argv[])
     ExportCommand command;
     QString error;
     if (!ParseExportCommand(QCoreApplication::arguments().mid(1), command, error)) {
-        printLine(error, true);
-        printLine(QStringLiteral("Hilfe: portelo-export --help"), true);
+        printLine(error);
+        printLine(QStringLiteral("Hilfe: portelo-export --help"));
         return ExitUsage;
     }
     if (command.help) {
@@ -598,10 +684,10 @@ int main(int argc, char* argv[])
         if (command.setFtpPassword || command.setProxyPassword) {
             return storePassword(command);
         }
-        std::signal(SIGINT, onInterrupt);
+        catchStopSignals();
         return runCommand(command);
     } catch (const std::exception& e) {
-        printLine(QString::fromUtf8(e.what()), true);
+        printLine(QString::fromUtf8(e.what()));
         return ExitExportFailed;
     }
 }

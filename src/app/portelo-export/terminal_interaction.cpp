@@ -2,35 +2,34 @@
 
 #include <cstdio>
 
-void printLine(const QString& text, bool toStdErr)
+void printLine(const QString& text)
 {
-    FILE* stream = toStdErr ? stderr : stdout;
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 void TerminalInteraction::ShowInfoMessage(const QString& text)
 {
-    printLine(text, false);
+    printLine(text);
 }
 
 void TerminalInteraction::ShowErrorMessage(const QString& text)
 {
-    printLine(QStringLiteral("Fehler: ") + text, true);
+    printLine(QStringLiteral("Fehler: ") + text);
 }
 
 DialogResult TerminalInteraction::AskQuestion(const QString& text)
 {
-    printLine(text + QStringLiteral(" – Antwort: Nein (keine Rückfragen im Kommandozeilenbetrieb)"), true);
+    printLine(text + QStringLiteral(" – Antwort: Nein (keine Rückfragen im Kommandozeilenbetrieb)"));
     return DialogResult::No;
 }
 
 bool TerminalInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
     Q_UNUSED(folder)
-    printLine(QStringLiteral("Ordnerauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder), true);
+    printLine(QStringLiteral("Ordnerauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
     return false;
 }
 
@@ -38,7 +37,7 @@ bool TerminalInteraction::SelectOpenFile(const QString& initialFolder, const QSt
 {
     Q_UNUSED(filter)
     Q_UNUSED(fileName)
-    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder), true);
+    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
     return false;
 }
 
@@ -46,7 +45,7 @@ bool TerminalInteraction::SelectSaveFile(QString& fileName, const QString& initi
 {
     Q_UNUSED(initialFolder)
     Q_UNUSED(filter)
-    printLine(QStringLiteral("Speichern unter (%1) im Kommandozeilenbetrieb abgebrochen.").arg(fileName), true);
+    printLine(QStringLiteral("Speichern unter (%1) im Kommandozeilenbetrieb abgebrochen.").arg(fileName));
     return false;
 }
 
@@ -54,6 +53,6 @@ bool TerminalInteraction::AskDbServer(const std::function<bool(const QString& se
 {
     Q_UNUSED(test)
     Q_UNUSED(server)
-    printLine(QStringLiteral("Die Auswahl eines Datenbankservers ist im Kommandozeilenbetrieb nicht möglich."), true);
+    printLine(QStringLiteral("Die Auswahl eines Datenbankservers ist im Kommandozeilenbetrieb nicht möglich."));
     return false;
 }

@@ -4,9 +4,9 @@
 
 /**
  * The user interaction of the command-line exporter: nobody sits at the
- * screen, so messages are printed (information on standard output, errors on
- * standard error), every question is answered "no" and every choice or dialog
- * is cancelled, each of them saying so on standard error.
+ * screen, so messages are printed on standard error (standard output stays
+ * free for whatever a script pipes the export into), every question is
+ * answered "no" and every choice or dialog is cancelled, each of them saying so.
  */
 class TerminalInteraction : public UserInteraction
 {
@@ -20,5 +20,5 @@ public:
     bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) override;
 };
 
-/** Prints a line to standard output or standard error in the terminal's encoding. */
-void printLine(const QString& text, bool toStdErr);
+/** Prints a line to standard error in the terminal's encoding. */
+void printLine(const QString& text);

@@ -140,9 +140,14 @@ bool TDataMod::DataModuleCreate()
     }
 
     bool good = true;
+    m_firstConnectError.clear();
     try {
         m_ibDb.Connect();
-    } catch (const AppError&) {
+    } catch (const AppError& e) {
+        const QString tried = m_localMode ? QDir::toNativeSeparators(m_ibDb.DatabaseName())
+                                          : (m_ibDb.Server().isEmpty() ? QStringLiteral("localhost") : m_ibDb.Server())
+                                                + QLatin1Char(':') + m_ibDb.DatabaseName();
+        m_firstConnectError = QStringLiteral("%1: %2").arg(tried, e.message());
         good = m_localMode ? connectLocalFallback() : connectServerFallback();
     }
     if (good && m_dbVersion < 0) {

@@ -50,6 +50,13 @@ public:
      */
     bool DataModuleCreate();
     bool TerminateRequested() const { return m_terminate; }
+    /**
+     * Why the first connection attempt of DataModuleCreate failed: the
+     * database file or server tried and Firebird's own message; empty when it
+     * succeeded. The fallbacks that follow only say what the user chose, so a
+     * caller that ends the program shows this reason too.
+     */
+    const QString& FirstConnectError() const { return m_firstConnectError; }
 
     /** Local mode: the client library lies beside the program, the database is a file opened by the embedded engine. */
     bool LocalMode() const { return m_localMode; }
@@ -126,6 +133,7 @@ private:
     TFbDatabase m_imgDb;
     bool m_localMode = false;
     bool m_terminate = false;
+    QString m_firstConnectError;
     int m_dbVersion = 0;
     int m_appId = 0;
 

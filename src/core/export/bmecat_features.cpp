@@ -46,7 +46,9 @@ void WritePropertyFeature(TBMECat& writer, const Dataset& dataset, int propertyI
 
 void WritePartPropertyFeatures(TBMECat& writer, const Dataset& dataset)
 {
-    const QList<PartProperty> entries = ParsePartProperties(memo(dataset, "PART_PROPERTIES"));
+    QList<PartProperty> entries = ParsePartProperties(memo(dataset, "PART_PROPERTIES"));
+    // An entry with a damaged id belongs to no feature.
+    entries.removeIf([](const PartProperty& entry) { return HasDamagedId(entry); });
     if (entries.isEmpty()) {
         return;
     }

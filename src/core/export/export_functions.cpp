@@ -28,10 +28,10 @@ QString partPropertiesOf(const Dataset& dataset)
     return textOf(dataset, "PART_PROPERTIES");
 }
 
-// An entry without id matches nothing, not even a configured id of -1.
+// An entry without id or with a damaged one matches nothing, not even a configured id of -1.
 bool matchesId(const PartProperty& property, int propertyId)
 {
-    return !property.idText.isEmpty() && PropertyId(property) == propertyId;
+    return !property.idText.isEmpty() && !HasDamagedId(property) && PropertyId(property) == propertyId;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "export/bmecat_writer.h"
 #include "export/csv_writer.h"
 #include "export/image_packer.h"
+#include "export/property_memo.h"
 #include "options/format_registry.h"
 #include "table/display_format.h"
 #include "table/table_text_file.h"
@@ -187,7 +188,7 @@ void TExportRun::loadMapping()
     mapping.Open();
     if (fileExists(MappingFile)) {
         LoadTableFromTextFile(mapping, MappingFile);
-        mapping.SaveToBinaryFile(withExtension(MappingFile, QStringLiteral(".HV")));
+        saveSnapshot(mapping, MappingFile);
     }
 }
 
@@ -231,7 +232,10 @@ void TExportRun::runBmeCat(
         break;
     }
     if (articleWriter != nullptr) {
-        writer->OnArticle = [this, articleWriter](TBMECat& w) { articleWriter(w, m_sources); };
+        writer->OnArticle = [this, articleWriter](TBMECat& w) {
+            checkPropertyMemo();
+            articleWriter(w, m_sources);
+        };
     }
 
     bool executed = false;
@@ -248,7 +252,7 @@ void TExportRun::runBmeCat(
             m_typRef.Close();
             m_typRef.Open();
             LoadTableFromTextFile(m_typRef, typeFile);
-            m_typRef.SaveToBinaryFile(withExtension(typeFile, QStringLiteral(".HV")));
+            saveSnapshot(m_typRef, typeFile);
         }
         executed = writer->Execute(outputFile, TemplateFile);
     } catch (...) {
@@ -264,6 +268,8 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
     const QString fieldsFile = findSupportFile(SupportFolder, QStringLiteral("fields.dat"));
     if (!fileExists(fieldsFile)) {
         m_ui.ShowInfoMessage(FormatText(message("msgFileNotFound"), fieldsFile));
+        // The run ends without a file: a status of "running" or none would keep the owner waiting.
+        SetStatus(ExportFailed);
         return;
     }
 
@@ -294,7 +300,10 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->ShippingCostsPercent = ShippingCostsPercent;
         writer->Html = TCsvHtml::Standard();
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
-        writer->OnArticle = [this](TthCSV& w) { WriteCsvRow(w, m_sources); };
+        writer->OnArticle = [this](TthCSV& w) {
+            checkPropertyMemo();
+            WriteCsvRow(w, m_sources);
+        };
         executed = writer->Execute(outputFile);
         articleWritten = writer->ArticleWritten;
     } catch (...) {
@@ -345,6 +354,44 @@ void TExportRun::info(const QString& text)
     if (OnInfo) {
         OnInfo(text);
     }
+}
+
+void TExportRun::note(const QString& text)
+{
+    if (OnNote) {
+        OnNote(text);
+    }
+}
+
+// The binary copy of a support table beside its text file is kept for other
+// tools; nothing of ours reads it. The support folder of an installed program
+// is often read-only, so a copy that cannot be written is only noted.
+void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
+{
+    const QString copy = withExtension(textFile, QStringLiteral(".HV"));
+    try {
+        table.SaveToBinaryFile(copy);
+    } catch (const std::exception& e) {
+        note(QStringLiteral("Hinweis: die Kopie %1 wurde nicht geschrieben (%2); der Export läuft weiter.")
+                 .arg(copy, QString::fromUtf8(e.what())));
+    }
+}
+
+// Entries of the part property memo whose id is no number are left out by
+// every writer; the user hears of it once per record, with its stock number.
+void TExportRun::checkPropertyMemo()
+{
+    const Field* memo = DatasetPtr != nullptr ? DatasetPtr->FindField(QStringLiteral("PART_PROPERTIES")) : nullptr;
+    if (memo == nullptr || memo->IsNull()) {
+        return;
+    }
+    const QStringList bad = MalformedPropertyIds(memo->AsString());
+    if (bad.isEmpty()) {
+        return;
+    }
+    const Field* stockNo = DatasetPtr->FindField(QStringLiteral("LAGER_NR"));
+    note(QStringLiteral("Hinweis: Teil %1: Eigenschaften mit ungültiger Nummer übersprungen (%2).")
+             .arg(stockNo != nullptr ? stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
 }
 
 QString TExportRun::message(const char* key) const

@@ -46,6 +46,8 @@ public:
     StatusCallback OnStatus;
     ProgressCallback OnProgress;
     InfoCallback OnInfo;
+    /** Notes that do not stop the run: a support-file copy that could not be written, a skipped property entry. */
+    InfoCallback OnNote;
 
     int MaxImages = 999;
     int RecordCount = 0;
@@ -108,6 +110,9 @@ public:
 
 private:
     void info(const QString& text);
+    void note(const QString& text);
+    void saveSnapshot(TMemTable& table, const QString& textFile);
+    void checkPropertyMemo();
     QString message(const char* key) const;
     void loadMapping();
     void

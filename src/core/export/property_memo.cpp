@@ -1,7 +1,5 @@
 #include "export/property_memo.h"
 
-#include "app/string_utils.h"
-
 #include <QStringList>
 
 namespace {
@@ -73,7 +71,46 @@ QList<CarProperty> ParseCarProperties(const QString& memo)
 
 int PropertyId(const PartProperty& property)
 {
-    // idText was cut at "|", so it is one token: the token conversion gives
-    // -1 for empty and the same conversion error as everywhere else.
-    return GetTokenInt(property.idText, kFieldSep, 0);
+    bool ok = false;
+    const int id = property.idText.toInt(&ok, 10);
+    return ok ? id : -1;
+}
+
+bool HasDamagedId(const PartProperty& property)
+{
+    bool ok = false;
+    static_cast<void>(property.idText.toInt(&ok, 10));
+    return !ok && !property.idText.isEmpty();
+}
+
+QStringList MalformedPropertyIds(const QString& memo)
+{
+    QStringList bad;
+    // Every record passes here: look at the ids in place and make texts only for bad ones.
+    const QStringView text(memo);
+    qsizetype start = 0;
+    while (start <= text.size() && !text.isEmpty()) {
+        qsizetype end = text.indexOf(kEntrySep, start);
+        if (end < 0) {
+            end = text.size();
+        }
+        const QStringView entry = text.mid(start, end - start);
+        qsizetype bar = entry.indexOf(kFieldSep);
+        QStringView id = entry.left(bar < 0 ? entry.size() : bar);
+        while (!id.isEmpty() && isTrimmed(id.front())) {
+            id = id.mid(1);
+        }
+        while (!id.isEmpty() && isTrimmed(id.back())) {
+            id.chop(1);
+        }
+        if (!id.isEmpty()) {
+            bool ok = false;
+            static_cast<void>(id.toInt(&ok, 10));
+            if (!ok) {
+                bad.append(id.toString());
+            }
+        }
+        start = end + 1;
+    }
+    return bad;
 }

@@ -2,11 +2,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The property memos of a stock record. PART_PROPERTIES holds entries
 // separated by "#", each "id|name|value"; CAR_PROPERTIES holds entries
 // "name|value". Splitting follows the token functions: the empty memo has no
 // entries, "a#" has two (the second empty), a missing field reads as empty.
+// A part property whose id is neither empty nor a whole number is damaged:
+// it matches no configured property and is left out wherever an id number is
+// needed, so one bad entry never ends an export. Text comparisons of ids (the
+// property filter) still see it as written.
 // All fields are trimmed of blanks and control characters. Names and values
 // are raw database text: whoever writes them into XML, HTML or CSV escapes
 // them there.
@@ -29,12 +34,14 @@ struct CarProperty
 QList<PartProperty> ParsePartProperties(const QString& memo);
 QList<CarProperty> ParseCarProperties(const QString& memo);
 
-/**
- * The entry's property id: -1 for an empty id, which matches no configured
- * property. An id that is no whole number throws AppError (the conversion
- * error that ends an export run), so a damaged memo is not silently skipped.
- */
+/** The entry's property id: -1 for an empty or damaged id, which matches no configured property. */
 int PropertyId(const PartProperty& property);
+
+/** True when the id is written but is no whole number. */
+bool HasDamagedId(const PartProperty& property);
+
+/** The damaged ids of the memo's entries, as written (trimmed), so they can be reported. */
+QStringList MalformedPropertyIds(const QString& memo);
 
 /**
  * The text without leading and trailing blanks and control characters (codes

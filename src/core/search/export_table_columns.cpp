@@ -1,5 +1,7 @@
 #include "search/export_table_columns.h"
 
+#include "db/data_mod.h"
+#include "db/stock_record.h"
 #include "table/mem_table.h"
 
 const QList<ColumnDef>& ExportTableColumns()
@@ -49,4 +51,9 @@ void DefineExportTable(TMemTable& table, bool withEbay, bool withSonderversand, 
         table.AddField(c.name, c.type, size);
     }
     table.AddRecIdField();
+    // Every search table and export list carries the vehicle labels (the Zedor
+    // features are written from them) and the display formats of the grids:
+    // set here, so no table of stock rows can be made without them.
+    SetCarFieldLabels(table);
+    TDataMod::SetFieldDisplayFormats(table);
 }

@@ -147,7 +147,7 @@ void TestExportFunctions::propertyId_data()
 {
     QTest::addColumn<QString>("memo");
     QTest::addColumn<int>("expected");
-    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("damaged");
 
     // clang-format off
     QTest::newRow("number")           << "12|Farbe|rot"  << 12 << false;
@@ -155,8 +155,8 @@ void TestExportFunctions::propertyId_data()
     QTest::newRow("negative")         << "-3|x|y"        << -3 << false;
     QTest::newRow("empty id is -1")   << "|Farbe|rot"    << -1 << false;
     QTest::newRow("blank id is -1")   << "   |Farbe|rot" << -1 << false;
-    QTest::newRow("letters fail")     << "abc|Farbe|rot" << 0  << true;
-    QTest::newRow("decimal fails")    << "1.5|Farbe|rot" << 0  << true;
+    QTest::newRow("letters")          << "abc|Farbe|rot" << 0  << true;
+    QTest::newRow("decimal")          << "1.5|Farbe|rot" << 0  << true;
     QTest::newRow("digits and text")  << "12a|Farbe|rot" << 0  << true;
     // clang-format on
 }
@@ -165,20 +165,18 @@ void TestExportFunctions::propertyId()
 {
     QFETCH(QString, memo);
     QFETCH(int, expected);
-    QFETCH(bool, fails);
+    QFETCH(bool, damaged);
 
-    const QList<PartProperty> entries = ParsePartProperties(memo);
-    QCOMPARE(entries.size(), 1);
-    if (fails) {
-        try {
-            PropertyId(entries.first());
-            QFAIL("a non-integer id must fail");
-        } catch (const AppError& e) {
-            QVERIFY2(e.message().contains(entries.first().idText), qPrintable(e.message()));
-        }
-    } else {
-        QCOMPARE(PropertyId(entries.first()), expected);
-    }
+    // A damaged id matches no property (-1) and is found for the report; its neighbours are unharmed.
+    const QString withNeighbours = QStringLiteral("1|Länge|20 cm#") + memo + QStringLiteral("#2|Breite|5 cm");
+    const QList<PartProperty> entries = ParsePartProperties(withNeighbours);
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(PropertyId(entries.at(0)), 1);
+    QCOMPARE(PropertyId(entries.at(2)), 2);
+    QCOMPARE(HasDamagedId(entries.at(1)), damaged);
+    QCOMPARE(PropertyId(entries.at(1)), damaged ? -1 : expected);
+    const QStringList bad = MalformedPropertyIds(withNeighbours);
+    QCOMPARE(bad, damaged ? QStringList{memo.section(QLatin1Char('|'), 0, 0).trimmed()} : QStringList());
 }
 
 // ---- export functions ------------------------------------------------------
@@ -444,12 +442,14 @@ void TestExportFunctions::propertyValue()
 
 void TestExportFunctions::propertyValueWithBadId()
 {
+    // An entry with a damaged id is passed over; the walk goes on to the good ones.
     QString value;
-    QVERIFY_THROWS_EXCEPTION(AppError, PropertyValue(QStringLiteral("x1|Bad|1#4|OE|111"), 4, value));
-    QVERIFY_THROWS_EXCEPTION(AppError, PropertyValues(QStringLiteral("4|OE|111#x1|Bad|1"), 4, value));
-    // The single value is taken at the first match; the walk ends there.
-    PropertyValue(QStringLiteral("4|OE|111#x1|Bad|1"), 4, value);
+    PropertyValue(QStringLiteral("x1|Bad|1#4|OE|111"), 4, value);
     QCOMPARE(value, QStringLiteral("111"));
+    PropertyValues(QStringLiteral("4|OE|111#x1|Bad|1#4|OE|222"), 4, value);
+    QCOMPARE(value, QStringLiteral("111, 222"));
+    PropertyValue(QStringLiteral("x1|Bad|1"), -1, value);
+    QVERIFY2(value.isEmpty(), "a damaged id does not match a configured -1 either");
 }
 
 void TestExportFunctions::readPropertyId()

@@ -322,7 +322,7 @@ private slots:
         // clang-format off
         QTest::newRow("template missing")   << "Motoso"     << "BMECatSpez.ini" << QList<int>{1, 6} << ""                  << true;
         QTest::newRow("ktypnr.dat missing") << "Zedor"      << "ktypnr.dat"     << QList<int>{1, 6} << "msgFileNotFound"   << false;
-        QTest::newRow("fields.dat missing") << "ATM"        << "fields.dat"     << QList<int>{}     << "msgFileNotFound"   << false;
+        QTest::newRow("fields.dat missing") << "ATM"        << "fields.dat"     << QList<int>{6}    << "msgFileNotFound"   << false;
         QTest::newRow("TraderId empty")     << "Teilehaber" << ""               << QList<int>{6}    << "msgTraderIdFailed" << false;
         QTest::newRow("no mapping file")    << "Motoso"     << "PARTREF.TXT"    << QList<int>{1, 3} << ""                  << false;
         // clang-format on
@@ -377,6 +377,66 @@ private slots:
         QCOMPARE(inst.statuses, (QList<int>{1, 6}));
         QVERIFY(run->ResultFile().isEmpty());
         QVERIFY(inst.ui.messages().isEmpty());
+    }
+
+    void supportCopiesThatCannotBeWrittenAreSkipped_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("copy");
+        // clang-format off
+        QTest::newRow("mapping of Motoso")       << "Motoso"        << "PARTREF.HV";
+        QTest::newRow("mapping of Autoteile Plus") << "AutoteilePlus" << "PARTREF.HV";
+        QTest::newRow("vehicle types of Zedor")  << "Zedor"         << "ktypnr.HV";
+        // clang-format on
+    }
+
+    // An installed support folder is often read-only; here a folder stands in
+    // the copy's place, which stops the write for any user, root included.
+    void supportCopiesThatCannotBeWrittenAreSkipped()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, copy);
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(section, QStringLiteral("Zip"), QStringLiteral("0"));
+        const QString blocked = inst.support(section, qPrintable(copy));
+        QVERIFY(QDir().mkpath(blocked));
+        auto run = inst.run();
+        QStringList notes;
+        run->OnNote = [&notes](const QString& text) { notes << text; };
+        const QString file = inst.out + QStringLiteral("export.xml");
+        run->RunExport(section, file, true, 0);
+        QCOMPARE(inst.statuses, (QList<int>{1, 2}));
+        QVERIFY(readFile(file).contains("<ARTICLE"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains(blocked), qPrintable(notes.first()));
+    }
+
+    void damagedPropertyEntriesAreSkippedAndReported()
+    {
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Zedor"), QStringLiteral("Zip"), QStringLiteral("0"));
+        inst.setting(QStringLiteral("Zedor"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        inst.list.First();
+        const int stockNo = inst.list.FieldByName(QStringLiteral("LAGER_NR")).AsInteger();
+        inst.list.Edit();
+        inst.list.FieldByName(QStringLiteral("PART_PROPERTIES"))
+            .SetAsString(QStringLiteral("abc|Farbe|Purpurviolett#4711|Länge|Zweiundvierzig Zentimeter"));
+        inst.list.Post();
+        auto run = inst.run();
+        QStringList notes;
+        run->OnNote = [&notes](const QString& text) { notes << text; };
+        const QString file = inst.out + QStringLiteral("export.xml");
+        run->RunExport(QStringLiteral("Zedor"), file, true, 0);
+        QCOMPARE(inst.statuses, (QList<int>{1, 2}));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains(QString::number(stockNo)) && notes.first().contains(QLatin1String("abc")),
+                 qPrintable(notes.first()));
+        const QByteArray bytes = readFile(file);
+        QVERIFY2(bytes.contains("Zweiundvierzig Zentimeter"), "the good entry of the memo is still written");
+        QVERIFY2(!bytes.contains("Purpurviolett"), "the damaged entry is left out");
+        QVERIFY(check(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}).isEmpty());
     }
 };
 

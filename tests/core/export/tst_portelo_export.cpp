@@ -12,9 +12,11 @@
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -22,6 +24,13 @@
 #include <QTest>
 #include <QUuid>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +163,69 @@ struct Installation
     }
 };
 
+// The vehicle features (KFZ_…) of each article of a BMEcat file, by stock
+// number: the FEATURE elements as the file holds them, byte for byte.
+QHash<int, QList<QByteArray>> vehicleFeatures(const QString& file)
+{
+    QHash<int, QList<QByteArray>> features;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return features;
+    }
+    const QByteArray bytes = f.readAll();
+    qsizetype at = 0;
+    // <ARTICLE> or <ARTICLE mode="…">, not <ARTICLE_DETAILS> and the like.
+    while ((at = bytes.indexOf("<ARTICLE", at)) >= 0) {
+        const char next = bytes.at(at + 8);
+        if (next != '>' && next != ' ') {
+            at += 8;
+            continue;
+        }
+        qsizetype end = bytes.indexOf("</ARTICLE>", at);
+        end = end < 0 ? bytes.size() : end;
+        const QByteArray article = bytes.mid(at, end - at);
+        const qsizetype aid = article.indexOf("<SUPPLIER_AID>");
+        QByteArray aidText = article.mid(aid + 14, article.indexOf("</SUPPLIER_AID>") - aid - 14);
+        aidText.replace("<![CDATA[", "").replace("]]>", "");
+        const int stockNo = aidText.trimmed().toInt();
+        QList<QByteArray>& list = features[stockNo];
+        for (qsizetype f0 = 0; (f0 = article.indexOf("<FEATURE>", f0)) >= 0;) {
+            const qsizetype f1 = article.indexOf("</FEATURE>", f0);
+            const QByteArray feature = article.mid(f0, f1 - f0);
+            if (feature.contains("<FNAME>KFZ_")) {
+                list.append(feature);
+            }
+            f0 = f1;
+        }
+        at = end;
+    }
+    return features;
+}
+
+// A short saved export list of the first parts of the stock; their stock numbers in order.
+QList<int> saveShortList(const QString& prog, const QString& common, const QString& listFile, int count)
+{
+    QList<int> saved;
+    ScriptedUserInteraction ui;
+    TAppMod app(prog, common);
+    TDataMod data(app, ui);
+    if (!data.DataModuleCreate()) {
+        return saved;
+    }
+    TMemTable list;
+    DefineExportTable(list);
+    data.LoadQueryIntoTable(QStringLiteral("select * from portelo('')"), list);
+    while (list.RecordCount() > count) {
+        list.Last();
+        list.Delete();
+    }
+    for (list.First(); !list.Eof(); list.Next()) {
+        saved << list.FieldByName(QStringLiteral("LAGER_NR")).AsInteger();
+    }
+    list.SaveToBinaryFile(listFile);
+    return saved;
+}
+
 } // namespace
 
 class TestPorteloExport : public QObject
@@ -182,7 +254,8 @@ private slots:
         QVERIFY2(a.wellFormed, qPrintable(a.error));
         QVERIFY(a.stockNumbers.size() > 100);
         QVERIFY2(a.pictures > 0, "picture names are found in the image folder per row");
-        QVERIFY(r.out.contains(inst.msg("msgFileCreated").replace(QLatin1String("%s"), file)));
+        QVERIFY(r.err.contains(inst.msg("msgFileCreated").replace(QLatin1String("%s"), file)));
+        QVERIFY2(r.out.isEmpty(), "every message goes to standard error");
         QVERIFY2(r.err.contains(QLatin1String("100 %")), qPrintable(r.err));
 
         // The settings filter the whole stock: fewer parts above a price limit.
@@ -230,6 +303,9 @@ private slots:
         QTest::newRow("password with export option") << QStringList{"--section", "Motoso", "--set-ftp-password", "--upload"};
         QTest::newRow("proxy password with section") << QStringList{"--section", "Motoso", "--set-proxy-password"};
         QTest::newRow("both passwords")      << QStringList{"--section", "Motoso", "--set-ftp-password", "--set-proxy-password"};
+        QTest::newRow("section twice")       << QStringList{"--section", "Motoso", "--section=Zedor"};
+        QTest::newRow("output twice")        << QStringList{"--section", "Motoso", "--output", "a.xml", "--output", "b.xml"};
+        QTest::newRow("upload twice")        << QStringList{"--section", "Motoso", "--upload", "--upload"};
         // clang-format on
     }
 
@@ -253,6 +329,9 @@ private slots:
              {"--section", "--output", "--list", "--mode", "--upload", "--set-ftp-password", "--set-proxy-password"}) {
             QVERIFY2(r.out.contains(QLatin1String(option)), option);
         }
+        // The stored password is scrambled, not encrypted: the help must not promise more.
+        QVERIFY(r.out.contains(QLatin1String("verschleiert")));
+        QVERIFY(!r.out.contains(QLatin1String("verschlüsselt als")));
     }
 
     void databaseNotReachable()
@@ -278,7 +357,7 @@ private slots:
                                    file,
                                    QStringLiteral("--upload")});
         QCOMPARE(r.exitCode, 7);
-        QVERIFY2(r.out.contains(inst.msg("msgFTPServerFailed")), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(inst.msg("msgFTPServerFailed")), qPrintable(r.out + r.err));
         QVERIFY2(QFile::exists(file), "the file is made before the upload is attempted");
     }
 
@@ -331,7 +410,7 @@ private slots:
         QVERIFY2(remote.open(QIODevice::ReadOnly), qPrintable(remote.fileName()));
         QVERIFY(local.size() > 0);
         QVERIFY(remote.readAll() == local.readAll());
-        QVERIFY2(r.out.contains(inst.msg("msgTransferComplete").replace(QLatin1String("%s"), name)), qPrintable(r.out));
+        QVERIFY2(r.err.contains(inst.msg("msgTransferComplete").replace(QLatin1String("%s"), name)), qPrintable(r.err));
         QVERIFY2(r.err.contains(inst.msg("msgConnectionClosed")), qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains(password));
     }
@@ -454,6 +533,239 @@ private slots:
                                    inst.out + QStringLiteral("leer.xml")});
         QCOMPARE(r.exitCode, 3);
         QVERIFY(r.err.contains(inst.msg("msgEmptyFile")));
+    }
+    void zedorListHasTheVehicleFeaturesOfTheWholeStock()
+    {
+        Installation inst;
+        inst.setting(QStringLiteral("Zedor"), QStringLiteral("Zip"), QStringLiteral("0"));
+        inst.setting(QStringLiteral("Zedor"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        const QString listFile = inst.out + QStringLiteral("lager.dat");
+        const QList<int> saved = saveShortList(inst.prog, inst.dir.filePath(QStringLiteral("common")), listFile, 25);
+        QVERIFY(saved.size() >= 5);
+
+        const QString fromList = inst.out + QStringLiteral("liste.xml");
+        const QString fromStock = inst.out + QStringLiteral("lager.xml");
+        const Result r1 = inst.run({QStringLiteral("--section=Zedor"),
+                                    QStringLiteral("--list"),
+                                    listFile,
+                                    QStringLiteral("--output"),
+                                    fromList});
+        QVERIFY2(r1.exitCode == 0, qPrintable(r1.err));
+        const Result r2 = inst.run({QStringLiteral("--section=Zedor"), QStringLiteral("--output"), fromStock});
+        QVERIFY2(r2.exitCode == 0, qPrintable(r2.err));
+
+        const QHash<int, QList<QByteArray>> listed = vehicleFeatures(fromList);
+        const QHash<int, QList<QByteArray>> whole = vehicleFeatures(fromStock);
+        QCOMPARE(listed.size(), saved.size());
+        int withFeatures = 0;
+        for (const int stockNo : saved) {
+            QVERIFY2(whole.contains(stockNo), qPrintable(QString::number(stockNo)));
+            // The list follows the export table's column order, the whole stock the query's: the same features.
+            QList<QByteArray> a = listed.value(stockNo);
+            QList<QByteArray> b = whole.value(stockNo);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            QCOMPARE(a, b);
+            withFeatures += a.isEmpty() ? 0 : 1;
+        }
+        QVERIFY2(withFeatures == saved.size(), "every part of the fixture has a vehicle");
+
+        // In the list the features come in the export table's column order.
+        TMemTable table;
+        DefineExportTable(table);
+        QStringList order;
+        for (int i = 0; i < table.FieldCount(); ++i) {
+            if (table.Fields(i).Tag() == 1) {
+                order << table.Fields(i).DisplayLabel();
+            }
+        }
+        QStringList written;
+        for (const QByteArray& feature : listed.value(saved.first())) {
+            const qsizetype n = feature.indexOf("<FNAME>") + 7;
+            written << QString::fromLatin1(feature.mid(n, feature.indexOf("</FNAME>") - n));
+        }
+        // (Features of other sources may share the prefix: only the labelled columns are compared.)
+        written.removeIf([&order](const QString& label) { return !order.contains(label); });
+        QStringList expected = order;
+        expected.removeIf([&written](const QString& label) { return !written.contains(label); });
+        QVERIFY(written.size() > 3);
+        QCOMPARE(written, expected);
+    }
+
+    void databaseFailuresNameTheCause_data()
+    {
+        QTest::addColumn<QString>("damage");
+        // clang-format off
+        QTest::newRow("folder missing")  << "missing";
+        QTest::newRow("zero bytes")      << "empty";
+        QTest::newRow("not a database")  << "damaged";
+        QTest::newRow("opened by another program") << "locked";
+        // clang-format on
+    }
+
+    void databaseFailuresNameTheCause()
+    {
+        QFETCH(QString, damage);
+        Installation inst;
+        const QString file = inst.db + QStringLiteral("hv.fdb");
+        QString tried = file;
+        std::unique_ptr<TFbDatabase> holder;
+        if (damage == QLatin1String("missing")) {
+            tried = inst.dir.filePath(QStringLiteral("fehlt/hv.fdb"));
+            inst.setting(
+                QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), inst.dir.filePath(QStringLiteral("fehlt/")));
+        } else if (damage == QLatin1String("locked")) {
+            holder = std::make_unique<TFbDatabase>();
+            holder->SetDatabaseName(file);
+            holder->SetEmbedded(true);
+            holder->Connect();
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (damage == QLatin1String("damaged")) {
+                f.write(QByteArray(40000, 'x'));
+            }
+        }
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--output"),
+                                   inst.out + QStringLiteral("x.xml")});
+        QCOMPARE(r.exitCode, 5);
+        // The reason comes last, with the file tried and Firebird's own words after it.
+        const QString last = r.err.trimmed().section(QLatin1Char('\n'), -1);
+        const qsizetype at = r.err.lastIndexOf(tried);
+        QVERIFY2(at >= 0, qPrintable(r.err));
+        QVERIFY2(r.err.mid(at + tried.size()).trimmed().size() > 10, qPrintable(r.err));
+        QVERIFY2(!last.contains(inst.msg("msgNoDataFileSelected")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(inst.out + QStringLiteral("x.xml")));
+    }
+
+    void listThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("folder") << "folder" << "ist ein Ordner";
+        QTest::newRow("FIFO")   << "fifo"   << "keine gewöhnliche Datei";
+        // clang-format on
+    }
+
+    void listThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        Installation inst;
+        const QString list = inst.out + QStringLiteral("liste.dat");
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(list));
+        } else {
+            QVERIFY(::mkfifo(QFile::encodeName(list).constData(), 0600) == 0);
+        }
+        const Result r = inst.run({QStringLiteral("--section=Motoso"), QStringLiteral("--list"), list});
+        QCOMPARE(r.exitCode, 64);
+        QVERIFY2(r.err.contains(said) && r.err.contains(list), qPrintable(r.err));
+    }
+
+    void settingsFileMissing()
+    {
+        Installation inst;
+        QVERIFY(QFile::remove(inst.prog + QStringLiteral("hvPTL.ini")));
+        const Result r = inst.run({QStringLiteral("--section=Motoso")});
+        QCOMPARE(r.exitCode, 64);
+        QVERIFY2(r.err.contains(QStringLiteral("Einstellungsdatei")) && r.err.contains(QStringLiteral("hvPTL.ini")),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("Unbekanntes Exportformat")));
+    }
+
+    void failuresBeforeWritingSayWhatFailed_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("damaged list")       << "Motoso"     << "list"       << "beschädigt";
+        QTest::newRow("fields.dat missing") << "Teilehaber" << "fields.dat" << "fields.dat";
+        QTest::newRow("ktypnr.dat missing") << "Zedor"      << "ktypnr.dat" << "ktypnr.dat";
+        // clang-format on
+    }
+
+    void failuresBeforeWritingSayWhatFailed()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        Installation inst;
+        inst.setting(QStringLiteral("Teilehaber"), QStringLiteral("TraderId"), QStringLiteral("H-4711"));
+        const QString output = inst.out + QStringLiteral("export.dat");
+        QStringList args{QStringLiteral("--section"), section, QStringLiteral("--output"), output};
+        if (damage == QLatin1String("list")) {
+            const QString list = inst.out + QStringLiteral("lager.dat");
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kein Tabellenformat\r\n");
+            f.close();
+            args << QStringLiteral("--list") << list;
+        } else {
+            QVERIFY(QFile::remove(inst.prog + QStringLiteral("Sys/") + section + QLatin1Char('/') + damage));
+        }
+        const Result r = inst.run(args);
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(inst.msg("msgExportError")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("%1 wurde nicht erstellt").arg(output)), qPrintable(r.err));
+    }
+
+    // SIGTERM ends the run like Ctrl+C. The output is a pipe that this test
+    // reads: the exporter is certainly in the middle of writing (the database
+    // engine started, rows being fetched) when the signal comes.
+    void sigtermCancelsLikeCtrlC()
+    {
+        Installation inst;
+        inst.setting(QStringLiteral("Settings"), QStringLiteral("ForceWrite"), QStringLiteral("1"));
+        const QString pipe = inst.out + QStringLiteral("export.xml");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PORTELO_COMMON_DATA"), inst.dir.filePath(QStringLiteral("common")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(inst.prog + QStringLiteral("portelo-export"),
+                {QStringLiteral("--section=Motoso"), QStringLiteral("--output"), pipe});
+        QVERIFY(p.waitForStarted());
+        qint64 received = 0;
+        bool signalled = false;
+        char buffer[4096];
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received += n;
+                if (!signalled) {
+                    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+                    signalled = true;
+                }
+                continue;
+            }
+            if (n == 0 && signalled) {
+                break; // the exporter closed the pipe
+            }
+            if (p.state() == QProcess::NotRunning) {
+                break;
+            }
+            p.waitForFinished(20);
+        }
+        ::close(fd);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(signalled, qPrintable(err));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 4, qPrintable(err));
+        QVERIFY2(err.contains(inst.msg("msgExportCancel")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("SQL")), qPrintable(err));
+        QVERIFY(received > 0);
     }
 };
 
