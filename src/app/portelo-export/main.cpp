@@ -7,6 +7,7 @@
 #include "app/format.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
+#include "app/output_target.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
 #include "app/win1252.h"
@@ -466,7 +467,16 @@ int runCommand(const ExportCommand& command)
     }
     const bool zip = readFormatKey(app.SettingsFile(), command.section, FormatKeys::Zip);
     for (const QString& file : {output, zip ? TImagePacker::ZipFileName(output) : QString()}) {
-        if (!file.isEmpty() && QFileInfo::exists(file)) {
+        if (file.isEmpty()) {
+            continue;
+        }
+        // A folder in the way is refused before the run; a device is written into, not replaced.
+        const OutputTarget target = resolveOutputTarget(file);
+        if (!target.refusal().isEmpty()) {
+            printLine(target.refusal(), true);
+            return ExitExportFailed;
+        }
+        if (target.kind == OutputTarget::File) {
             printLine(QStringLiteral("Die vorhandene Datei %1 wird ersetzt.").arg(file), true);
         }
     }
@@ -568,6 +578,9 @@ int runCommand(const ExportCommand& command)
         printLine(app.GetMessageText(QStringLiteral("msgExportCancel")), true);
         return ExitCancelled;
     default:
+        if (!run.ErrorString().isEmpty()) {
+            printLine(run.ErrorString(), true);
+        }
         printLine(app.GetMessageText(QStringLiteral("msgExportError")), true);
         return ExitExportFailed;
     }
