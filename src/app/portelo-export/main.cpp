@@ -7,6 +7,7 @@
 #include "app/format.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
+#include "app/output_target.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
 #include "app/win1252.h"
@@ -79,14 +80,20 @@ struct FileState
     bool operator==(const FileState&) const = default;
 };
 
-/** After a failed run: what became of the output, so nobody uploads a file believing it new. */
-void reportUnmadeFile(const TAppMod& app, const QString& file, const FileState& before)
+/**
+ * After a failed run: what became of the output, so nobody uploads a file
+ * believing it new. A run that fails keeps the previous file; only a failed
+ * ZIP archive comes after the export file was made.
+ */
+void reportUnmadeFile(const TAppMod& app, const QString& file, const FileState& before, bool packing)
 {
     const FileState after = FileState::Of(file);
     if (!after.exists) {
         printLine(QStringLiteral("Die Datei %1 wurde nicht erstellt.").arg(file));
     } else if (after == before) {
         printLine(QStringLiteral("Die Datei %1 wurde nicht ersetzt; die vorhandene Datei ist unverändert.").arg(file));
+    } else if (packing) {
+        printLine(QStringLiteral("Die Datei %1 wurde erstellt, das ZIP-Archiv jedoch nicht.").arg(file));
     } else {
         printLine(app.GetMessageText(QStringLiteral("msgExportError")));
     }
@@ -548,7 +555,16 @@ int runCommand(const ExportCommand& command)
     }
     const bool zip = readFormatKey(app.SettingsFile(), command.section, FormatKeys::Zip);
     for (const QString& file : {output, zip ? TImagePacker::ZipFileName(output) : QString()}) {
-        if (!file.isEmpty() && QFileInfo::exists(file)) {
+        if (file.isEmpty()) {
+            continue;
+        }
+        // A folder in the way is refused before the run; a device is written into, not replaced.
+        const OutputTarget target = resolveOutputTarget(file);
+        if (!target.refusal().isEmpty()) {
+            printLine(target.refusal());
+            return ExitExportFailed;
+        }
+        if (target.kind == OutputTarget::File) {
             printLine(QStringLiteral("Die vorhandene Datei %1 wird ersetzt.").arg(file));
         }
     }
@@ -632,7 +648,7 @@ int runCommand(const ExportCommand& command)
         readAhead.reset();
         stock.Close();
         printLine(QString::fromUtf8(e.what()));
-        reportUnmadeFile(app, output, outputBefore);
+        reportUnmadeFile(app, output, outputBefore, zip);
         return ExitExportFailed;
     }
     if (run.Status() == ExportFinished) {
@@ -651,10 +667,13 @@ int runCommand(const ExportCommand& command)
         return ExitNothingExported;
     case ExportCancelled:
         printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));
-        reportUnmadeFile(app, output, outputBefore);
+        reportUnmadeFile(app, output, outputBefore, zip);
         return ExitCancelled;
     default:
-        reportUnmadeFile(app, output, outputBefore);
+        if (!run.ErrorString().isEmpty()) {
+            printLine(run.ErrorString());
+        }
+        reportUnmadeFile(app, output, outputBefore, zip);
         return ExitExportFailed;
     }
     if (command.upload) {

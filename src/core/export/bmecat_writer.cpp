@@ -16,6 +16,41 @@ namespace {
 
 const QString kErrorText = QStringLiteral("<Error>");
 
+// The template entries of the document frame, written by every run.
+const char* const kFrameKeys[] = {
+    "fsBMECatVers", "btHeader",      "btCatalog",       "fsCatLang",    "fsCatId",       "fsCatVers",
+    "fsCatName",    "fsCatCurrency", "etCatalog",       "btSupplier",   "fsSupId",       "fsSupName",
+    "fsSubAddress", "fsAddressName", "fsAddressStreet", "fsAddressZip", "fsAddressCity", "fsAddressCountry",
+    "etAddress",    "etSupplier",    "etHeader",        "etBMECat",
+};
+
+// The feature entries the article writers put into every article.
+const char* const kFeatureKeys[] = {"btFeatures", "fsFeature", "fsFeatureValue", "etFeatures"};
+
+/**
+ * Whether a template text is whole: not empty, every tag closed and every
+ * CDATA section ended. A file cut in the middle of a line leaves such a
+ * text, which would put half an element into the document.
+ */
+bool completeMarkup(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return false;
+    }
+    const QLatin1String cdataStart("<![CDATA[");
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1Char('<'), at)) >= 0) {
+        const bool cdata = QStringView(text).mid(at).startsWith(cdataStart);
+        const qsizetype end =
+            cdata ? text.indexOf(QLatin1String("]]>"), at + cdataStart.size()) : text.indexOf(QLatin1Char('>'), at + 1);
+        if (end < 0) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FormatPrice(double value)
@@ -87,6 +122,7 @@ void TBMECat::LoadTemplates(const QString& templateFile)
                            .arg(templateFile, file.errorString()));
     }
     const QByteArray data = file.readAll();
+    m_templateFile = templateFile;
     m_templates.clear();
     bool first = true;
     for (const TextLine& line : SplitTextLines(data)) {
@@ -100,15 +136,57 @@ void TBMECat::LoadTemplates(const QString& templateFile)
     }
 }
 
-QString TBMECat::TemplateText(const QString& key) const
+const QString* TBMECat::findTemplate(const QString& key) const
 {
     const QString wanted = key.trimmed().toCaseFolded();
     for (const auto& [k, text] : m_templates) {
         if (k == wanted) {
-            return text;
+            return &text;
         }
     }
-    return kErrorText;
+    return nullptr;
+}
+
+QString TBMECat::TemplateText(const QString& key) const
+{
+    const QString* text = findTemplate(key);
+    return text != nullptr ? *text : kErrorText;
+}
+
+const QString& TBMECat::requiredTemplate(const QString& key) const
+{
+    const QString* text = findTemplate(key);
+    if (text == nullptr) {
+        throw AppError(QStringLiteral("In der Vorlagendatei %1 fehlt der Eintrag %2.").arg(m_templateFile, key));
+    }
+    return *text;
+}
+
+QStringList TBMECat::RequiredTemplateKeys() const
+{
+    QStringList keys;
+    for (const char* key : kFrameKeys) {
+        keys.append(QLatin1String(key));
+    }
+    keys.append(m_beginKey);
+    keys.append(m_endKey);
+    if (OnArticle) {
+        keys.append(m_articleKey);
+        for (const char* key : kFeatureKeys) {
+            keys.append(QLatin1String(key));
+        }
+    }
+    return keys;
+}
+
+void TBMECat::CheckTemplates() const
+{
+    for (const QString& key : RequiredTemplateKeys()) {
+        if (!completeMarkup(requiredTemplate(key))) {
+            throw AppError(QStringLiteral("In der Vorlagendatei %1 ist der Eintrag %2 leer oder unvollständig.")
+                               .arg(m_templateFile, key));
+        }
+    }
 }
 
 QString TBMECat::TemplateFormat(const QString& key, const QString& value) const
@@ -123,21 +201,22 @@ void TBMECat::WriteLine(const QString& text)
 
 void TBMECat::WriteTemplate(const QString& key)
 {
-    WriteLine(TemplateText(key));
+    WriteLine(requiredTemplate(key));
 }
 
 void TBMECat::WriteFormatted(const QString& key, const QString& value)
 {
-    WriteLine(TemplateFormat(key, value));
+    WriteLine(FormatXmlTemplate(requiredTemplate(key), value));
 }
 
 bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
 {
+    // A template that lacks an entry fails the run before anything is written.
+    LoadTemplates(templateFile);
+    CheckTemplates();
     m_output.Open(outputFile, DirectWrite);
     bool cancel = false;
-    bool result = false;
     try {
-        LoadTemplates(templateFile);
         WriteLine(XmlDeclaration);
         WriteFormatted(QStringLiteral("fsBMECatVers"), BmeCatVersion);
         WriteTemplate(QStringLiteral("btHeader"));
@@ -181,13 +260,17 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
 
         WriteTemplate(m_endKey);
         WriteTemplate(QStringLiteral("etBMECat"));
-        result = !cancel && ArticleWritten;
     } catch (...) {
         m_output.Abort();
         throw;
     }
-    m_output.Finish(result);
-    return result;
+    // A cancelled run keeps the previous file; a run without articles leaves an empty one.
+    if (cancel) {
+        m_output.Abort();
+        return false;
+    }
+    m_output.Finish(ArticleWritten);
+    return ArticleWritten;
 }
 
 bool TBMECat::FindKTypes(const QString& kbaNumber, QStringList* list)

@@ -80,18 +80,33 @@ public:
 
     /** The text of a template key, or "<Error>" when the key is missing (or only on the first line). */
     QString TemplateText(const QString& key) const;
+    /**
+     * The template keys a run looks up: the document frame of the
+     * transaction type and, when an article writer is set, the article and
+     * feature keys.
+     */
+    QStringList RequiredTemplateKeys() const;
+    /**
+     * Throws AppError naming the template file and the first required key
+     * that is missing, empty or cut off (a tag or CDATA section not closed).
+     */
+    void CheckTemplates() const;
     /** The template of a key with one value put in (escaped or CDATA-safe as the template needs). */
     QString TemplateFormat(const QString& key, const QString& value) const;
     void LoadTemplates(const QString& templateFile);
 
     void WriteLine(const QString& text);
+    /** Writes a template key's text; a key the template lacks throws AppError naming the file and the key. */
     void WriteTemplate(const QString& key);
     void WriteFormatted(const QString& key, const QString& value);
 
     /**
      * Writes the document; true when the run was not cancelled and at least
-     * one article was written. Cannot-open errors throw AppError (a missing
-     * template leaves the created output file empty).
+     * one article was written. A missing or damaged template (CheckTemplates)
+     * and every file error throw AppError. The output is replaced only by a
+     * run that ends: a run without articles leaves it empty (with direct
+     * writing the frame without articles); after an error or a cancel it
+     * stays as it was.
      */
     bool Execute(const QString& outputFile, const QString& templateFile);
 
@@ -101,10 +116,14 @@ public:
     bool CollectKTypes(const QStringList* kbaNumbers, QStringList* list);
 
 private:
+    const QString* findTemplate(const QString& key) const;
+    const QString& requiredTemplate(const QString& key) const;
+
     int m_transactionType = 0;
     QString m_beginKey = QStringLiteral("btNewCatalog");
     QString m_endKey = QStringLiteral("etNewCatalog");
     QString m_articleKey = QStringLiteral("btArticleNew");
     QList<QPair<QString, QString>> m_templates; // key (folded) → text, file order; the first line never counts
+    QString m_templateFile;
     TLineOutput m_output;
 };

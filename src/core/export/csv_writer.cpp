@@ -248,7 +248,6 @@ bool TthCSV::Execute(const QString& outputFile)
 {
     m_output.Open(outputFile, DirectWrite);
     bool cancel = false;
-    bool result = false;
     try {
         Row.clear();
         for (const QString& column : Columns) {
@@ -269,13 +268,17 @@ bool TthCSV::Execute(const QString& outputFile)
                     OnProgress(*this, percentage, stop);
                 }
             });
-        result = !cancel && ArticleWritten;
     } catch (...) {
         m_output.Abort();
         throw;
     }
-    m_output.Finish(result);
-    return result;
+    // A cancelled run keeps the previous file; a run without rows leaves an empty one.
+    if (cancel) {
+        m_output.Abort();
+        return false;
+    }
+    m_output.Finish(ArticleWritten);
+    return ArticleWritten;
 }
 
 void WriteCsvRow(TthCSV& writer, TArticleSources& sources)

@@ -94,7 +94,10 @@ public:
 
     /**
      * Writes the file; true when the run was not cancelled and at least one
-     * row was written. Cannot-open and write errors throw AppError.
+     * row was written. Cannot-open and write errors throw AppError. The
+     * output is replaced only by a run that ends: a run without rows leaves
+     * it empty (with direct writing the header line alone); after an error
+     * or a cancel it stays as it was.
      */
     bool Execute(const QString& outputFile);
 

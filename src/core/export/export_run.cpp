@@ -157,6 +157,7 @@ void TExportRun::RunExport(const QString& section, const QString& outputFile, bo
 {
     info(kCreatingFile);
     m_resultFile.clear();
+    m_errorString.clear();
     ReadSettings(section);
     if (DatasetPtr != nullptr) {
         DatasetPtr->First();
@@ -343,9 +344,11 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
             m_ui.ShowInfoMessage(FormatText(message("msgFileCreated"), outputFile));
         }
         SetStatus(ExportFinished);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The owner shows its export-error message; the cause goes with it.
         m_resultFile.clear();
-        SetStatus(ExportFailed); // the owner shows its export-error message
+        m_errorString = QString::fromUtf8(e.what());
+        SetStatus(ExportFailed);
     }
 }
 

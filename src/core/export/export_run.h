@@ -98,6 +98,11 @@ public:
     void SetStatus(int status);
     /** The file the last finished run made: the export file or its ZIP archive. */
     const QString& ResultFile() const { return m_resultFile; }
+    /**
+     * Why the last run ended with status 6 without passing an error on (the
+     * packing failed: a folder in the way, a full disk, …); empty otherwise.
+     */
+    const QString& ErrorString() const { return m_errorString; }
 
     /** The writers' progress: hands the percentage on and asks them to stop once the run is no longer running. */
     void WriterProgress(int percentage, bool& cancel);
@@ -127,4 +132,5 @@ private:
     TMemTable m_typRef;
     int m_status = ExportNotStarted;
     QString m_resultFile;
+    QString m_errorString;
 };

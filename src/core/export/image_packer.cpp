@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/image_files.h"
+#include "app/output_target.h"
 #include "app/paths.h"
 #include "db/data_mod.h"
 #include "table/dataset.h"
@@ -11,9 +12,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <zip.h>
 
@@ -104,6 +107,35 @@ private:
 QString libzipText(const char* text)
 {
     return QString::fromLocal8Bit(text);
+}
+
+/** Copies a finished archive into a device or pipe, which cannot take a renamed file. */
+void copyInto(const QString& archive, const QString& device, const QString& zipFile)
+{
+    QFile from(archive);
+    QFile to(device);
+    if (!from.open(QIODevice::ReadOnly)) {
+        throwPackError(zipFile, from.errorString());
+    }
+    if (!to.open(QIODevice::WriteOnly)) {
+        throwPackError(zipFile, to.errorString());
+    }
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = from.read(block.data(), block.size());
+        if (got < 0) {
+            throwPackError(zipFile, from.errorString());
+        }
+        if (got == 0) {
+            break;
+        }
+        if (to.write(block.constData(), got) != got) {
+            throwPackError(zipFile, to.errorString());
+        }
+    }
+    if (!to.flush()) {
+        throwPackError(zipFile, to.errorString());
+    }
 }
 
 } // namespace
@@ -226,21 +258,42 @@ QStringList TImagePacker::collectImages(const QString& exportFile, const QString
 bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
 {
     const QString target = ZipFileName(exportFile);
+    // A folder in the way is refused before anything is collected; a link
+    // leads to the archive it names, which is the one replaced.
+    const OutputTarget output = resolveOutputTarget(target);
+    if (!output.refusal().isEmpty()) {
+        throwPackError(target, output.refusal());
+    }
     const QStringList images = collectImages(exportFile, target);
 
     info(kPackingText);
     progress(0);
-    if (!QFileInfo(exportFile).isFile()) {
-        throwPackError(target, QStringLiteral("Die Datei %1 ist nicht vorhanden.").arg(exportFile));
+    const QFileInfo exportInfo(exportFile);
+    if (!exportInfo.isFile()) {
+        throwPackError(
+            target,
+            exportInfo.exists()
+                ? QStringLiteral("%1 ist keine gewöhnliche Datei und kann nicht gepackt werden.").arg(exportFile)
+                : QStringLiteral("Die Datei %1 ist nicht vorhanden.").arg(exportFile));
     }
 
     // ZIP_TRUNCATE starts a new archive instead of updating an older one.
-    // libzip writes into a temporary file beside the target and renames it
+    // libzip writes into a temporary file beside the archive and renames it
     // over the older archive only when everything was written, so a failure
-    // keeps the older archive and leaves no partial file.
+    // keeps the older archive and leaves no partial file. A device or pipe
+    // gets the archive copied in once it is complete.
+    std::unique_ptr<QTemporaryDir> scratch;
+    QString archivePath = output.path;
+    if (!output.replaced()) {
+        scratch = std::make_unique<QTemporaryDir>();
+        if (!scratch->isValid()) {
+            throwPackError(target, scratch->errorString());
+        }
+        archivePath = scratch->filePath(QStringLiteral("archive.zip"));
+    }
     int errorCode = 0;
     ZipArchive archive;
-    archive.reset(zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
+    archive.reset(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
     if (!archive.get()) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
@@ -310,6 +363,9 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
     }
     if (closed != 0) {
         throwPackError(target, libzipText(zip_strerror(archive.get())));
+    }
+    if (scratch) {
+        copyInto(archivePath, output.path, target);
     }
     zipFile = target;
     return true;

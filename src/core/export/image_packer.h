@@ -73,9 +73,12 @@ public:
     /**
      * Packs exportFile and the listed pictures into the export file's name
      * with the extension ".ZIP" and hands that name back in zipFile. An older
-     * archive of that name is replaced only once the new one is complete.
-     * True when the archive was made; every failure (dataset, image database,
-     * packing, writing) throws AppError and leaves no partial archive.
+     * archive of that name is replaced only once the new one is complete; a
+     * symbolic link of that name keeps pointing to its archive, which is the
+     * one replaced; a device or pipe gets the archive written into it; a
+     * folder of that name is refused. True when the archive was made; every
+     * failure (dataset, image database, packing, writing) throws AppError
+     * naming the archive and the cause, and leaves no partial archive.
      */
     bool PackFiles(const QString& exportFile, QString& zipFile);
 

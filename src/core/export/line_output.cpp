@@ -1,75 +1,64 @@
 #include "export/line_output.h"
 
 #include "app/app_error.h"
+#include "app/output_target.h"
 #include "app/win1252.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
+#include <QSaveFile>
 
 namespace {
 
 constexpr qsizetype kBlockSize = 1 << 16;
 
-AppError cannotWrite(const QString& fileName)
+AppError cannotWrite(const QString& fileName, const QString& reason)
 {
-    return AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    return AppError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(fileName, reason));
 }
 
-// Puts from in the place of to at once where the system can (POSIX rename
-// replaces an existing file); elsewhere the old file is removed first.
-bool replaceFile(const QString& from, const QString& to)
+AppError cannotCreate(const QString& fileName, const QString& reason)
 {
-#ifdef Q_OS_WIN
-    QFile::remove(to);
-    return QFile::rename(from, to);
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
+    return AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, reason));
 }
 
 } // namespace
 
 TLineOutput::TLineOutput() = default;
 
+// Without Finish the temporary file goes with it and the output stays as it was.
 TLineOutput::~TLineOutput() = default;
 
 void TLineOutput::Open(const QString& fileName, bool direct)
 {
     Abort();
+    const OutputTarget target = resolveOutputTarget(fileName);
+    const QString refusal = target.refusal();
+    if (!refusal.isEmpty()) {
+        throw AppError(refusal);
+    }
     m_fileName = fileName;
-    m_file = std::make_unique<QFile>(fileName);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString error = m_file->errorString();
-        m_file.reset();
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, error));
+    m_target = target.path;
+    m_direct = direct;
+    // QSaveFile writes beside the target (one file system, so the final
+    // rename is atomic) and gives the result the target's permissions.
+    std::unique_ptr<QFileDevice> file;
+    if (target.replaced()) {
+        file = std::make_unique<QSaveFile>(target.path);
+    } else {
+        file = std::make_unique<QFile>(target.path);
     }
-    if (!direct) {
-        // Beside the file, so the final rename stays on one file system.
-        const QFileInfo info(fileName);
-        m_buffer = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                                    + QStringLiteral(".XXXXXX"));
-        if (!m_buffer->open()) {
-            const QString error = m_buffer->errorString();
-            Abort();
-            throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, error));
-        }
+    if (!file->open(QIODevice::WriteOnly)) {
+        throw cannotCreate(fileName, file->errorString());
     }
+    m_file = std::move(file);
     m_block = std::make_unique<char[]>(kBlockSize);
     m_used = 0;
 }
 
-QFile& TLineOutput::sink()
-{
-    return m_buffer ? *m_buffer : *m_file;
-}
-
 void TLineOutput::writeBytes(const char* data, qint64 size)
 {
-    if (sink().write(data, size) != size) {
-        throw cannotWrite(m_fileName);
+    if (m_file->write(data, size) != size) {
+        throw cannotWrite(m_fileName, m_file->errorString());
     }
 }
 
@@ -104,46 +93,50 @@ void TLineOutput::flush()
     }
 }
 
+void TLineOutput::commit()
+{
+    if (auto* save = qobject_cast<QSaveFile*>(m_file.get())) {
+        if (!save->commit()) {
+            throw cannotWrite(m_fileName, save->errorString());
+        }
+        return;
+    }
+    const bool written = m_file->flush();
+    const QString error = m_file->errorString();
+    m_file->close();
+    if (!written) {
+        throw cannotWrite(m_fileName, error);
+    }
+}
+
 void TLineOutput::Finish(bool keep)
 {
     if (!m_file) {
         return;
     }
     try {
-        flush();
-        if (m_buffer) {
-            if (!m_buffer->flush()) {
-                throw cannotWrite(m_fileName);
+        if (!keep && !m_direct && qobject_cast<QSaveFile*>(m_file.get()) != nullptr) {
+            // A run that exported nothing leaves an empty file, put in place like any other result.
+            m_used = 0;
+            m_file = std::make_unique<QSaveFile>(m_target);
+            if (!m_file->open(QIODevice::WriteOnly)) {
+                throw cannotCreate(m_fileName, m_file->errorString());
             }
-            if (keep) {
-                // The temporary file takes the place of the empty one, with its permissions.
-                m_buffer->setPermissions(m_file->permissions());
-                m_buffer->close();
-                m_file->close();
-                if (!replaceFile(m_buffer->fileName(), m_fileName)) {
-                    throw cannotWrite(m_fileName);
-                }
-                m_buffer->setAutoRemove(false);
-            }
+        } else {
+            flush();
         }
+        commit();
     } catch (...) {
         Abort();
         throw;
     }
-    m_buffer.reset();
-    const bool written = !m_file->isOpen() || m_file->flush();
-    m_file->close();
     m_file.reset();
     m_block.reset();
-    if (!written) {
-        throw cannotWrite(m_fileName);
-    }
 }
 
 void TLineOutput::Abort()
 {
-    m_buffer.reset(); // removes the temporary file
-    m_file.reset();
+    m_file.reset(); // an uncommitted QSaveFile removes its temporary file
     m_block.reset();
     m_used = 0;
 }

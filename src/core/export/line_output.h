@@ -4,18 +4,20 @@
 
 #include <memory>
 
-class QFile;
-class QTemporaryFile;
+class QFileDevice;
 
 /**
  * The output file of an export writer: Windows-1252 lines, each ended by
  * CR LF, no byte-order mark. Lines are gathered in one fixed block and handed
  * on whenever it is full, so memory stays the same whatever the file's size.
- * Direct writing hands the blocks to the file itself; buffered writing hands
- * them to a temporary file beside it that replaces the (meanwhile empty) file
- * at Finish only when the run produced something, so a run without articles
- * leaves the file empty and an interrupted run never leaves half a file. Both
- * ways give the same bytes.
+ *
+ * The blocks go to a temporary file beside the output, which takes the
+ * output's place (with its permissions) only when the run ends with Finish:
+ * a failed or cancelled run leaves an existing file exactly as it was, never
+ * half a file. A symbolic link keeps pointing to its file, which is the one
+ * replaced; a device or a pipe (/dev/null, /dev/stdout) is written into
+ * directly; a folder is refused. Direct and buffered writing give the same
+ * bytes and differ only for a run without result (see Finish).
  */
 class TLineOutput
 {
@@ -23,23 +25,28 @@ public:
     TLineOutput();
     ~TLineOutput();
 
-    /** Creates (or truncates) the file; AppError when it cannot be created. */
+    /** Starts a new file (the output itself is not touched yet); AppError when it cannot be created. */
     void Open(const QString& fileName, bool direct);
     void WriteLine(const QString& text);
-    /** Puts the lines into the file when keep is set (buffered writing), then closes; AppError when the file cannot be
-     * written. */
+    /**
+     * Ends a run that was not cancelled: with keep the lines replace the
+     * output. Without keep (the run exported nothing) the output becomes an
+     * empty file, or with direct writing holds the lines written so far.
+     * AppError when the file cannot be written; the output is then unchanged.
+     */
     void Finish(bool keep);
-    /** Drops whatever is not yet in the file and closes (after an error). */
+    /** Ends a failed or cancelled run: the output stays as it was and the temporary file is removed. */
     void Abort();
 
 private:
     void flush();
     void writeBytes(const char* data, qint64 size);
-    QFile& sink();
+    void commit();
 
-    QString m_fileName;
-    std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QTemporaryFile> m_buffer; // buffered writing: the lines so far
+    QString m_fileName; // as given, for messages
+    QString m_target;   // the file replaced at the end
+    bool m_direct = false;
+    std::unique_ptr<QFileDevice> m_file; // the temporary file, or the device written into
     std::unique_ptr<char[]> m_block;
     qsizetype m_used = 0;
 };

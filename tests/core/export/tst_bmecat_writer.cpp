@@ -5,6 +5,7 @@
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,6 +17,12 @@ namespace {
 QString installedTemplate()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Sys/Motoso/BMECatSpez.ini");
+}
+
+bool writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray readAll(const QString& file)
@@ -50,6 +57,20 @@ void writeArticle(TBMECat& w)
     w.WriteLine(QStringLiteral("<DESCRIPTION_SHORT><![CDATA[%1]]></DESCRIPTION_SHORT>")
                     .arg(CDataSafe(d.FieldByName(QStringLiteral("ETEIL_BEZ")).AsString())));
     w.WriteLine(QStringLiteral("</ARTICLE_DETAILS>"));
+    w.WriteLine(QStringLiteral("</ARTICLE>"));
+    w.ArticleWritten = true;
+}
+
+// An article with one feature written through the template's feature entries, as the format's article writers do.
+void writeArticleWithFeature(TBMECat& w)
+{
+    w.WriteTemplate(w.ArticleKey());
+    w.WriteLine(QStringLiteral("<SUPPLIER_AID>%1</SUPPLIER_AID>")
+                    .arg(w.DatasetPtr->FieldByName(QStringLiteral("LAGER_NR")).AsInteger()));
+    w.WriteTemplate(QStringLiteral("btFeatures"));
+    w.WriteFormatted(QStringLiteral("fsFeature"), QStringLiteral("KBA"));
+    w.WriteFormatted(QStringLiteral("fsFeatureValue"), QStringLiteral("0603312"));
+    w.WriteTemplate(QStringLiteral("etFeatures"));
     w.WriteLine(QStringLiteral("</ARTICLE>"));
     w.ArticleWritten = true;
 }
@@ -146,13 +167,24 @@ private slots:
         }
     }
 
-    void cancelStopsAfterTheCurrentRecordAndStillClosesTheDocument()
+    void cancelStopsAfterTheCurrentRecordAndKeepsThePreviousFile_data()
     {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("direct") << true;
+        QTest::newRow("buffered") << false;
+    }
+
+    void cancelStopsAfterTheCurrentRecordAndKeepsThePreviousFile()
+    {
+        QFETCH(bool, direct);
         QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.xml"));
+        const QByteArray older("<catalogue of yesterday/>\r\n");
+        QVERIFY(writeFile(file, older));
         Stock stock(10);
         TBMECat w;
         w.DatasetPtr = &stock.table;
-        w.DirectWrite = true;
+        w.DirectWrite = direct;
         w.RecordCount = 10;
         w.OnArticle = writeArticle;
         QList<int> percentages;
@@ -160,12 +192,10 @@ private slots:
             percentages.append(percentage);
             cancel = percentages.size() == 2;
         };
-        const QString file = dir.filePath(QStringLiteral("out.xml"));
         QVERIFY(!w.Execute(file, installedTemplate()));
         QCOMPARE(percentages, (QList<int>{10, 20}));
-        const QByteArray xml = readAll(file);
-        QCOMPARE(xml.count("<ARTICLE "), 2);
-        QVERIFY(xml.endsWith("</BMECAT>\r\n"));
+        QCOMPARE(readAll(file), older);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
     }
 
     void unknownRecordCountShowsNoProgressInsteadOfDividingByZero()
@@ -255,16 +285,143 @@ private slots:
         QCOMPARE(w.XmlDeclaration, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     }
 
-    void missingTemplateFileLeavesAnEmptyOutput()
+    void damagedTemplateFailsTheRunAndKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QByteArray>("templ");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("articles");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray installed = readAll(installedTemplate());
+        const auto without = [&installed](const QByteArray& key) {
+            QByteArray t = installed;
+            const qsizetype at = t.indexOf("\n" + key + "=") + 1;
+            return t.remove(at, t.indexOf('\n', at) + 1 - at);
+        };
+        const QString missing = QStringLiteral("In der Vorlagendatei %1 fehlt der Eintrag %2.");
+        const QString cut = QStringLiteral("In der Vorlagendatei %1 ist der Eintrag %2 leer oder unvollständig.");
+        QByteArray binary;
+        for (int i = 0; i < 2048; ++i) {
+            binary.append(static_cast<char>((i * 37) % 256));
+        }
+        const qsizetype zip = installed.indexOf("fsAddressZip=");
+        const qsizetype cdata = installed.indexOf("fsCatName=");
+        // clang-format off
+        QTest::newRow("file missing")             << QByteArray()                                 << 0 << true  << QStringLiteral("kann nicht geöffnet werden");
+        QTest::newRow("empty")                    << QByteArray("")                               << 0 << true  << missing + "|fsBMECatVers";
+        QTest::newRow("binary")                   << binary                                       << 0 << true  << missing + "|fsBMECatVers";
+        QTest::newRow("cut at a line end")        << installed.left(installed.indexOf("etAddress=")) << 0 << true << missing + "|etAddress";
+        QTest::newRow("cut inside a tag")         << installed.left(zip + 17)                     << 0 << true  << cut + "|fsAddressZip";
+        QTest::newRow("cut inside CDATA")         << installed.left(cdata + 33)                   << 0 << true  << cut + "|fsCatName";
+        QTest::newRow("cut after the equals sign") << installed.left(installed.indexOf("btHeader=") + 9) << 0 << true << cut + "|btHeader";
+        QTest::newRow("update entry missing")     << without("btUpdateCatalog")                  << 1 << true  << missing + "|btUpdateCatalog";
+        QTest::newRow("price article missing")    << without("btArticleUpd")                     << 2 << true  << missing + "|btArticleUpd";
+        QTest::newRow("feature entry missing")    << without("fsFeatureValue")                   << 0 << true  << missing + "|fsFeatureValue";
+        QTest::newRow("others' entries missing")  << without("btArticleUpd")                     << 0 << true  << QString();
+        QTest::newRow("no writer, no features")   << without("fsFeature")                        << 0 << false << QString();
+        // clang-format on
+    }
+
+    void damagedTemplateFailsTheRunAndKeepsThePreviousFile()
+    {
+        QFETCH(QByteArray, templ);
+        QFETCH(int, mode);
+        QFETCH(bool, articles);
+        QFETCH(QString, message);
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("vorlage")));
+        const QString templateFile = dir.filePath(QStringLiteral("vorlage/BMECatSpez.ini"));
+        if (!templ.isNull()) {
+            QVERIFY(writeFile(templateFile, templ));
+        }
+        const QString file = dir.filePath(QStringLiteral("out.xml"));
+        const QByteArray older("<catalogue of yesterday/>\r\n");
+        QVERIFY(writeFile(file, older));
+
+        Stock stock;
+        TBMECat w;
+        w.DatasetPtr = &stock.table;
+        w.RecordCount = 3;
+        w.SetTransactionType(mode);
+        if (articles) {
+            w.OnArticle = writeArticleWithFeature;
+        }
+        if (message.isEmpty()) {
+            // Without an article writer nothing is exported: the file is left empty.
+            QCOMPARE(w.Execute(file, templateFile), articles);
+            if (articles) {
+                QString lint;
+                QVERIFY2(wellFormed(file, &lint), qPrintable(lint));
+            } else {
+                QCOMPARE(readAll(file), QByteArray());
+            }
+            return;
+        }
+        try {
+            w.Execute(file, templateFile);
+            QFAIL("the run reported success");
+        } catch (const AppError& error) {
+            const QStringList parts = message.split(QLatin1Char('|'));
+            const QString expected = parts.size() == 2 ? parts[0].arg(templateFile, parts[1]) : parts[0];
+            QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
+        }
+        QCOMPARE(readAll(file), older);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
+    }
+
+    void installedTemplatesServeEveryFormatAndMode_data()
+    {
+        QTest::addColumn<QString>("templateFile");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("article");
+        const QString sys = QCoreApplication::applicationDirPath() + QStringLiteral("/Sys/");
+        const QList<QByteArray> frames{"T_NEW_CATALOG", "T_UPDATE_PRODUCTS", "T_UPDATE_PRICES"};
+        const QList<QByteArray> modes{"new", "new", "update"};
+        for (const QString& format : QDir(sys).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString templ = sys + format + QStringLiteral("/BMECatSpez.ini");
+            if (!QFile::exists(templ)) {
+                continue;
+            }
+            for (int mode = 0; mode < 3; ++mode) {
+                QTest::addRow("%s %d", qPrintable(format), mode)
+                    << templ << mode << frames[mode] << "<ARTICLE mode=\"" + modes[mode] + "\">";
+            }
+        }
+    }
+
+    void installedTemplatesServeEveryFormatAndMode()
+    {
+        QFETCH(QString, templateFile);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, article);
+        QTemporaryDir dir;
+        Stock stock;
+        TBMECat w;
+        w.DatasetPtr = &stock.table;
+        w.RecordCount = 3;
+        w.SetTransactionType(mode);
+        w.OnArticle = writeArticleWithFeature;
+        const QString file = dir.filePath(QStringLiteral("out.xml"));
+        QVERIFY(w.Execute(file, templateFile));
+        QString lint;
+        QVERIFY2(wellFormed(file, &lint), qPrintable(lint));
+        const QByteArray xml = readAll(file);
+        QVERIFY(xml.contains("<" + frame));
+        QVERIFY(xml.contains("</" + frame + ">\r\n</BMECAT>\r\n"));
+        QCOMPARE(xml.count(article), 3);
+        QCOMPARE(xml.count("<FNAME><![CDATA[KBA]]></FNAME>"), 3);
+        QVERIFY(!xml.contains("<Error>"));
+    }
+
+    void anOutputThatCannotBeCreatedIsReported()
     {
         QTemporaryDir dir;
         Stock stock;
         TBMECat w;
         w.DatasetPtr = &stock.table;
-        const QString file = dir.filePath(QStringLiteral("out.xml"));
-        QVERIFY_THROWS_EXCEPTION(AppError, w.Execute(file, dir.filePath(QStringLiteral("fehlt.ini"))));
-        QVERIFY(QFile::exists(file));
-        QCOMPARE(readAll(file), QByteArray());
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  w.Execute(dir.filePath(QStringLiteral("kein/ordner/out.xml")), installedTemplate()));
     }

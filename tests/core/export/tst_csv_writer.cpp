@@ -7,6 +7,7 @@
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -407,17 +408,26 @@ void TestCsvWriter::cancelFromProgress()
     run.addRecord(4712);
     run.addRecord(4713);
     run.cancelAfter = 1;
+    // A cancelled run leaves the file of an earlier run as it was, also when it writes directly.
+    const QByteArray older("artikelnr\r\n\"1\"\r\n");
+    QFile file(run.dir.filePath(QStringLiteral("out.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(older);
+    file.close();
     auto buffered = run.writer("artikelnr\r\n");
     bool result = true;
-    QCOMPARE(run.execute(*buffered, &result), QByteArray());
+    QCOMPARE(run.execute(*buffered, &result), older);
     QVERIFY(!result);
     QCOMPARE(run.percentages, QList<int>{33});
 
     run.percentages.clear();
     auto direct = run.writer("artikelnr\r\n");
     direct->DirectWrite = true;
-    QCOMPARE(run.execute(*direct, &result), QByteArray("artikelnr\r\n\"4711\"\r\n"));
+    QCOMPARE(run.execute(*direct, &result), older);
     QVERIFY(!result);
+    QCOMPARE(run.percentages, QList<int>{33});
+    QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.csv")),
+             QStringList{QStringLiteral("out.csv")});
 }
 
 void TestCsvWriter::unknownRecordCount()

@@ -150,6 +150,12 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestExportRun : public QObject
@@ -299,17 +305,23 @@ private slots:
         QFETCH(QList<int>, expected);
         Installation inst;
         QVERIFY(inst.open());
+        // The file of an earlier run stays as it was.
+        const QString file = inst.out + QStringLiteral("abbruch.dat");
+        const QByteArray older("the export of yesterday\r\n");
+        QVERIFY(writeFile(file, older));
         auto run = inst.run();
         int calls = 0;
         run->OnProgress = [&](int percentage, bool& cancel) {
             ++calls;
             cancel = percentage >= cancelAt;
         };
-        run->RunExport(section, inst.out + QStringLiteral("abbruch.dat"), false, 0);
+        run->RunExport(section, file, false, 0);
         QCOMPARE(inst.statuses, expected);
         QVERIFY2(calls < inst.list.RecordCount(), "the writer stops at the next record");
         QVERIFY(inst.ui.messages().isEmpty());
         QVERIFY(!QFile::exists(inst.out + QStringLiteral("abbruch.ZIP")));
+        QCOMPARE(readFile(file), older);
+        QCOMPARE(QDir(inst.out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("abbruch.dat")});
     }
 
     void failures_data()
@@ -366,6 +378,46 @@ private slots:
         }
     }
 
+    void aDamagedTemplateFailsTheRunAndKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QString>("key");
+        // clang-format off
+        QTest::newRow("Motoso, cut in the middle") << "Motoso"        << 600 << "";
+        QTest::newRow("Zedor, cut in the middle")  << "Zedor"         << 600 << "";
+        QTest::newRow("Autoteile Plus, empty")     << "AutoteilePlus" << 0   << "fsBMECatVers";
+        // clang-format on
+    }
+
+    void aDamagedTemplateFailsTheRunAndKeepsThePreviousFile()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, keep);
+        QFETCH(QString, key);
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(section, QStringLiteral("Zip"), QStringLiteral("1"));
+        const QString templ = inst.support(section, "BMECatSpez.ini");
+        QVERIFY(writeFile(templ, readFile(templ).left(keep)));
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QByteArray older("the export of yesterday\r\n");
+        QVERIFY(writeFile(file, older));
+        auto run = inst.run();
+        try {
+            run->RunExport(section, file, false, 0);
+            QFAIL("the run reported no error");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("In der Vorlagendatei %1 ").arg(templ)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(key), qPrintable(error.message()));
+        }
+        QCOMPARE(inst.statuses, (QList<int>{1, 6}));
+        QCOMPARE(readFile(file), older);
+        QCOMPARE(QDir(inst.out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("katalog.xml")});
+        QVERIFY(run->ResultFile().isEmpty());
+    }
+
     void aFailedPackIsAFailureNotSuccess()
     {
         Installation inst;
@@ -377,6 +429,10 @@ private slots:
         QCOMPARE(inst.statuses, (QList<int>{1, 6}));
         QVERIFY(run->ResultFile().isEmpty());
         QVERIFY(inst.ui.messages().isEmpty());
+        // The cause goes with the failure, for the owner to show beside its export-error message.
+        QCOMPARE(run->ErrorString(),
+                 QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %1 ist ein Ordner, keine Datei.")
+                     .arg(TImagePacker::ZipFileName(file)));
     }
 
     void supportCopiesThatCannotBeWrittenAreSkipped_data()

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -147,6 +151,9 @@ private slots:
     void progressWhileCollecting();
     void failureLeavesNoPartialArchive_data();
     void failureLeavesNoPartialArchive();
+    void aLinkedArchiveReplacesTheLinksTarget_data();
+    void aLinkedArchiveReplacesTheLinksTarget();
+    void anArchiveIntoAPipeIsWrittenIntoIt();
 
 private:
     QString imagePath(const QString& name) const { return m_images + QLatin1Char('/') + name; }
@@ -454,15 +461,19 @@ void tst_ImagePacker::progressWhileCollecting()
 void tst_ImagePacker::failureLeavesNoPartialArchive_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::newRow("archive name taken by a folder") << "folder";
-    QTest::newRow("output folder missing") << "missing folder";
-    QTest::newRow("picture vanishes while packing") << "vanishing picture";
-    QTest::newRow("progress handler throws") << "throwing handler";
+    QTest::addColumn<QString>("cause");
+    // clang-format off
+    QTest::newRow("archive name taken by a folder") << "folder"            << "%1 ist ein Ordner, keine Datei.";
+    QTest::newRow("output folder missing")          << "missing folder"    << "";
+    QTest::newRow("picture vanishes while packing") << "vanishing picture" << "";
+    QTest::newRow("progress handler throws")        << "throwing handler"  << "";
+    // clang-format on
 }
 
 void tst_ImagePacker::failureLeavesNoPartialArchive()
 {
     QFETCH(QString, failure);
+    QFETCH(QString, cause);
     QVERIFY(writeFile(imagePath(QStringLiteral("a.jpg")), QByteArray(100000, 'a')));
     QVERIFY(writeFile(imagePath(QStringLiteral("b.jpg")), QByteArray(100000, 'b')));
     const QString zipFile = m_dir->filePath(QStringLiteral("out/lager.ZIP"));
@@ -506,6 +517,7 @@ void tst_ImagePacker::failureLeavesNoPartialArchive()
             QVERIFY2(error.message().startsWith(QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: ")
                                                     .arg(TImagePacker::ZipFileName(m_exportFile))),
                      qPrintable(error.message()));
+            QVERIFY2(cause.isEmpty() || error.message().contains(cause.arg(zipFile)), qPrintable(error.message()));
         }
     }
     QCOMPARE(result, QStringLiteral("unchanged"));
@@ -515,6 +527,73 @@ void tst_ImagePacker::failureLeavesNoPartialArchive()
         QCOMPARE(readFile(zipFile), olderArchive);
     }
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("gone"))));
+}
+
+void tst_ImagePacker::aLinkedArchiveReplacesTheLinksTarget_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::newRow("link to an older archive") << true;
+    QTest::newRow("link to an archive not made yet") << false;
+}
+
+void tst_ImagePacker::aLinkedArchiveReplacesTheLinksTarget()
+{
+    QFETCH(bool, older);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("archiv")));
+    const QString target = m_dir->filePath(QStringLiteral("archiv/katalog.zip"));
+    const QString link = m_dir->filePath(QStringLiteral("out/lager.ZIP"));
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    if (older) {
+        QVERIFY(writeFile(target, "an older archive"));
+        QVERIFY(QFile::setPermissions(target, permissions));
+    }
+    QVERIFY(QFile::link(QStringLiteral("../archiv/katalog.zip"), link));
+    QVERIFY(writeFile(imagePath(QStringLiteral("a.jpg")), "a"));
+
+    TMemTable table;
+    TImagePacker p = packer(table, {{1, QStringLiteral("a.jpg")}});
+    QCOMPARE(pack(p), link);
+    QVERIFY(QFileInfo(link).isSymbolicLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QVERIFY(zipIsSound(target));
+    QCOMPARE(zipEntries(target).keys(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("lager.csv")}));
+    if (older) {
+        QCOMPARE(QFileInfo(target).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
+    }
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("archiv")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("katalog.zip")});
+    QStringList outFiles =
+        QDir(m_dir->filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    outFiles.sort();
+    QCOMPARE(outFiles, QStringList({QStringLiteral("lager.ZIP"), QStringLiteral("lager.csv")}));
+}
+
+void tst_ImagePacker::anArchiveIntoAPipeIsWrittenIntoIt()
+{
+    // The reading end is held open here, so opening the pipe for writing does not wait.
+    const QString fifo = m_dir->filePath(QStringLiteral("out/lager.ZIP"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+
+    TMemTable table;
+    TImagePacker p = packer(table, {{1, QString()}});
+    const QString result = pack(p);
+    QByteArray received(1 << 16, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    QCOMPARE(result, fifo);
+    QVERIFY(got > 0);
+    const QString copy = m_dir->filePath(QStringLiteral("empfangen.zip"));
+    QVERIFY(writeFile(copy, received.left(got)));
+    QVERIFY(zipIsSound(copy));
+    QCOMPARE(entryContent(copy, QStringLiteral("lager.csv")), readFile(m_exportFile));
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QStringList outFiles = QDir(m_dir->filePath(QStringLiteral("out")))
+                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    outFiles.sort();
+    QCOMPARE(outFiles, QStringList({QStringLiteral("lager.ZIP"), QStringLiteral("lager.csv")}));
 }
 
 QTEST_GUILESS_MAIN(tst_ImagePacker)

@@ -767,6 +767,136 @@ private slots:
         QVERIFY2(!err.contains(QStringLiteral("SQL")), qPrintable(err));
         QVERIFY(received > 0);
     }
+
+    void aFailedRunKeepsThePreviousFile()
+    {
+        Installation inst;
+        // The template cut in the middle, as a copy broken off or a full disk leaves it.
+        QFile templ(inst.prog + QStringLiteral("Sys/Motoso/BMECatSpez.ini"));
+        QVERIFY(templ.open(QIODevice::ReadWrite));
+        QVERIFY(templ.resize(templ.size() / 2));
+        templ.close();
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QByteArray older("<catalogue of yesterday/>\r\n");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(older);
+        old.close();
+
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), file});
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.err.contains(QStringLiteral("In der Vorlagendatei %1 ").arg(templ.fileName())), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("%1 wurde nicht ersetzt").arg(file)), qPrintable(r.err));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), older);
+        QCOMPARE(QDir(inst.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("katalog.xml")});
+    }
+
+    void anOutputLinkReplacesTheFileItPointsTo()
+    {
+        Installation inst;
+        const QString target = inst.dir.filePath(QStringLiteral("ziel/katalog.xml"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("<catalogue of yesterday/>\r\n");
+        old.close();
+        const QString link = inst.out + QStringLiteral("katalog.xml");
+        QVERIFY(QFile::link(target, link));
+
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), link});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(link).isSymbolicLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        const Articles a = readArticles(target);
+        QVERIFY2(a.wellFormed, qPrintable(a.error));
+        QVERIFY(!a.stockNumbers.isEmpty());
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("katalog.xml")});
+    }
+
+    void aFolderInTheWayIsRefused_data()
+    {
+        QTest::addColumn<bool>("zip");
+        QTest::newRow("export file") << false;
+        QTest::newRow("ZIP archive") << true;
+    }
+
+    void aFolderInTheWayIsRefused()
+    {
+        QFETCH(bool, zip);
+        Installation inst;
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), zip ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QString folder = zip ? TImagePacker::ZipFileName(file) : file;
+        QVERIFY(QDir().mkpath(folder));
+
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), file});
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.err.contains(QStringLiteral("%1 ist ein Ordner, keine Datei.").arg(folder)), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QLatin1String("wird ersetzt")));
+        // Refused before the run: nothing was written.
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(inst.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
+    void aDeviceOrPipeIsWrittenInto_data()
+    {
+        QTest::addColumn<QString>("device");
+        // Links in the test folder: a fault could only ever replace the link, never the system's node.
+        QTest::newRow("null device") << "/dev/null";
+        QTest::newRow("standard output") << "/proc/self/fd/1";
+    }
+
+    void aDeviceOrPipeIsWrittenInto()
+    {
+        QFETCH(QString, device);
+        if (!QFileInfo::exists(device)) {
+            QSKIP("the system has no such device");
+        }
+        Installation inst;
+        const QString link = inst.out + QStringLiteral("katalog.xml");
+        QVERIFY(QFile::link(device, link));
+
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), link});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(link).isSymbolicLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), device);
+        QVERIFY(!r.err.contains(QLatin1String("wird ersetzt")));
+        QCOMPARE(QDir(inst.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("katalog.xml")});
+        if (device.startsWith(QLatin1String("/proc"))) {
+            // The catalogue came through the pipe of standard output, the message after it.
+            QVERIFY2(r.out.startsWith(QLatin1String("<?xml ")), qPrintable(r.out.left(200)));
+            QVERIFY(r.out.contains(QLatin1String("</BMECAT>\r\n")));
+            QVERIFY(r.out.contains(QLatin1String("<ARTICLE ")));
+        }
+    }
+
+    void aFailedPackNamesTheCause()
+    {
+        Installation inst;
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("1"));
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QString zip = TImagePacker::ZipFileName(file);
+        // The archive's name leads into a folder that does not exist: only writing the archive fails.
+        QVERIFY(QFile::link(inst.dir.filePath(QStringLiteral("fehlt/archiv.zip")), zip));
+
+        const Result r =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), file});
+        QCOMPARE(r.exitCode, 6);
+        const qsizetype cause = r.err.indexOf(QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: ").arg(zip));
+        QVERIFY2(cause >= 0, qPrintable(r.err));
+        QVERIFY2(cause < r.err.indexOf(QStringLiteral("das ZIP-Archiv jedoch nicht")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(inst.dir.filePath(QStringLiteral("fehlt"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPorteloExport)
