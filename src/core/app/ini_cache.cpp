@@ -1,6 +1,8 @@
 #include "app/ini_cache.h"
 
 #include "app/file_stamp.h"
+#include "app/ini_syntax.h"
+#include "app/text_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +13,9 @@
 
 namespace {
 
-// A program reads a handful of settings files (settings, messages, the
-// format's templates); a few more are kept so that none is parsed twice in a
-// row, and no more, so reading many files does not grow memory without end.
+// A program reads a handful of settings files (its settings, the message
+// file, a format's own files); a few more are kept, and no more, so that a
+// program reading many files does not grow without end.
 constexpr std::size_t kCachedFiles = 16;
 
 class IniCache
@@ -33,22 +35,27 @@ public:
 
     void store(const QString& path, const FileStamp& stamp, std::shared_ptr<const ParsedIni> data)
     {
+        std::shared_ptr<const ParsedIni> dropped; // freed after the lock is released
         const std::lock_guard lock(m_mutex);
         const auto it = position(path);
         if (it != m_entries.end()) {
+            dropped = std::move(it->data);
             m_entries.erase(it);
         }
         m_entries.insert(m_entries.begin(), Entry{path, stamp, std::move(data)});
         if (m_entries.size() > kCachedFiles) {
+            dropped = std::move(m_entries.back().data);
             m_entries.pop_back();
         }
     }
 
     void forget(const QString& path)
     {
+        std::shared_ptr<const ParsedIni> dropped; // freed after the lock is released
         const std::lock_guard lock(m_mutex);
         const auto it = position(path);
         if (it != m_entries.end()) {
+            dropped = std::move(it->data);
             m_entries.erase(it);
         }
     }
@@ -76,6 +83,13 @@ IniCache& cache()
     return instance;
 }
 
+// The form in which names are compared: QString's case-insensitive
+// comparison folds each character the same way.
+QString foldName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 QString cacheKey(const QString& fileName)
 {
     return QFileInfo(fileName).absoluteFilePath();
@@ -83,25 +97,85 @@ QString cacheKey(const QString& fileName)
 
 } // namespace
 
-const ParsedIni::Section* ParsedIni::find(const QString& name) const
+ParsedIni::ParsedIni(QByteArray data)
+    : m_data(std::move(data))
 {
-    const auto it = sectionIndex.constFind(FoldIniName(name));
-    return it == sectionIndex.cend() ? nullptr : &sections[*it];
+    const QByteArrayView content = SkipByteOrderMark(m_data);
+    // Where the body of each first section of a name begins; it ends at the
+    // next header of any name. Entries before the first header and in a
+    // repeated section are never read.
+    std::vector<const char*> bodyStarts;
+    std::vector<const char*> bodyEnds;
+    bool inFirst = false;
+    for (const TextLine& line : SplitTextLines(content)) {
+        if (!IniSyntax::isSection(line.text)) {
+            continue;
+        }
+        if (inFirst) {
+            bodyEnds.push_back(line.text.data());
+        }
+        const QString name = IniSyntax::sectionName(line.text);
+        const QString folded = foldName(name);
+        inFirst = !m_sectionIndex.contains(folded);
+        if (inFirst) {
+            m_sectionIndex.insert(folded, m_sectionNames.size());
+            m_sectionNames.append(name);
+            bodyStarts.push_back(line.ending.data() + line.ending.size());
+        }
+    }
+    if (inFirst) {
+        bodyEnds.push_back(content.data() + content.size());
+    }
+    m_sections.reserve(bodyStarts.size());
+    for (std::size_t i = 0; i < bodyStarts.size(); ++i) {
+        m_sections.push_back(std::make_unique<Section>(QByteArrayView(bodyStarts[i], bodyEnds[i])));
+    }
 }
 
-const QString* ParsedIni::value(const QString& section, const QString& key) const
+const ParsedIni::Section* ParsedIni::find(const QString& section) const
+{
+    const auto it = m_sectionIndex.constFind(foldName(section));
+    return it == m_sectionIndex.cend() ? nullptr : m_sections[std::size_t(*it)].get();
+}
+
+const ParsedIni::Entries* ParsedIni::SectionEntries(const QString& section) const
 {
     const Section* s = find(section);
-    if (s == nullptr) {
-        return nullptr;
-    }
-    const auto it = s->keyIndex.constFind(FoldIniName(key));
-    return it == s->keyIndex.cend() ? nullptr : &s->entries[*it].second;
+    return s != nullptr ? &s->entries() : nullptr;
 }
 
-QString FoldIniName(const QString& name)
+const QString* ParsedIni::Value(const QString& section, const QString& key) const
 {
-    return name.toCaseFolded();
+    const Section* s = find(section);
+    return s != nullptr ? s->value(foldName(key)) : nullptr;
+}
+
+const ParsedIni::Entries& ParsedIni::Section::entries() const
+{
+    std::call_once(m_parsed, [this] { parse(); });
+    return m_entries;
+}
+
+const QString* ParsedIni::Section::value(const QString& foldedKey) const
+{
+    const Entries& all = entries();
+    const auto it = m_keyIndex.constFind(foldedKey);
+    return it == m_keyIndex.cend() ? nullptr : &all[*it].second;
+}
+
+void ParsedIni::Section::parse() const
+{
+    for (const TextLine& line : SplitTextLines(m_body)) {
+        QString key;
+        QString value;
+        if (IniSyntax::splitEntry(line.text, key, value)) {
+            QString folded = foldName(key);
+            if (!m_keyIndex.contains(folded)) {
+                m_keyIndex.insert(std::move(folded), m_entries.size());
+                m_entries.append({std::move(key), IniSyntax::unquote(std::move(value))});
+            }
+        }
+    }
 }
 
 std::shared_ptr<const ParsedIni> LoadParsedIni(const QString& fileName)
@@ -122,8 +196,7 @@ std::shared_ptr<const ParsedIni> LoadParsedIni(const QString& fileName)
         cache().forget(path);
         return std::make_shared<const ParsedIni>();
     }
-    const QByteArray data = file.readAll();
-    auto parsed = std::make_shared<const ParsedIni>(ParseIni(data));
+    auto parsed = std::make_shared<const ParsedIni>(file.readAll());
     // A file that is not a plain file, that could not be read to its end, or
     // whose last change is so recent that the next one might leave the stamp
     // as it is, is read again next time.

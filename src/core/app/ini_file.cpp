@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/ini_cache.h"
+#include "app/ini_syntax.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
 
@@ -11,6 +12,12 @@
 #include <algorithm>
 
 namespace {
+
+using IniSyntax::isSection;
+using IniSyntax::sectionName;
+using IniSyntax::singleLine;
+using IniSyntax::splitEntry;
+using IniSyntax::trimBlanks;
 
 // One line of the file as it stands, with its own line ending, so a write can
 // put every untouched line back byte for byte.
@@ -26,86 +33,6 @@ struct FileLines
     QByteArray byteOrderMark;
     QList<Line> lines;
 };
-
-// Names and values lose blanks and tabs at both ends, and nothing else: a
-// value may end in a non-breaking space (byte A0) or a form feed.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-QByteArrayView trimBlanks(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
-        ++begin;
-    }
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
-
-QString sectionName(QByteArrayView line)
-{
-    const QByteArrayView t = trimBlanks(line);
-    if (!t.startsWith('[')) {
-        return {};
-    }
-    // The last "]" closes the name, so a name may hold one.
-    const qsizetype close = t.lastIndexOf(']');
-    return trimBlanks(decodeWin1252(close < 0 ? t.sliced(1) : t.sliced(1, close - 1)));
-}
-
-bool isSection(QByteArrayView line)
-{
-    return trimBlanks(line).startsWith('[');
-}
-
-bool isComment(QByteArrayView line)
-{
-    return trimBlanks(line).startsWith(';');
-}
-
-// Splits "key=value"; false for lines without "=" and for comments (they hold no entry).
-bool splitEntry(QByteArrayView line, QString& key, QString& value)
-{
-    const qsizetype eq = line.indexOf('=');
-    if (eq < 0 || isSection(line) || isComment(line)) {
-        return false;
-    }
-    key = trimBlanks(decodeWin1252(line.first(eq)));
-    value = trimBlanks(decodeWin1252(line.sliced(eq + 1)));
-    return !key.isEmpty();
-}
-
-// Section and key names and values are single lines: a line break would end
-// the entry and let the rest pose as new entries or sections.
-QString singleLine(const QString& text)
-{
-    QString clean = text;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return clean;
-}
-
-QString unquote(QString value)
-{
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front()) {
-        value = value.mid(1, value.size() - 2);
-    }
-    return value;
-}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -184,37 +111,6 @@ const QByteArray kCrLf("\r\n");
 
 } // namespace
 
-ParsedIni ParseIni(QByteArrayView data)
-{
-    ParsedIni ini;
-    // The section that receives the entries; none before the first header and
-    // in a repeated section, whose entries the profile functions never read.
-    ParsedIni::Section* current = nullptr;
-    for (const TextLine& line : SplitTextLines(SkipByteOrderMark(data))) {
-        if (isSection(line.text)) {
-            const QString name = sectionName(line.text);
-            const QString folded = FoldIniName(name);
-            current = nullptr;
-            if (!ini.sectionIndex.contains(folded)) {
-                ini.sectionIndex.insert(folded, ini.sections.size());
-                ini.sectionNames.append(name);
-                current = &ini.sections.emplace_back();
-            }
-            continue;
-        }
-        QString key;
-        QString value;
-        if (current != nullptr && splitEntry(line.text, key, value)) {
-            const QString folded = FoldIniName(key);
-            if (!current->keyIndex.contains(folded)) {
-                current->keyIndex.insert(folded, current->entries.size());
-                current->entries.append({key, unquote(value)});
-            }
-        }
-    }
-    return ini;
-}
-
 TIniFile::TIniFile(QString fileName)
     : m_fileName(std::move(fileName))
 {
@@ -223,7 +119,7 @@ TIniFile::TIniFile(QString fileName)
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
-    const QString* value = ini->value(trimBlanks(section), trimBlanks(key));
+    const QString* value = ini->Value(trimBlanks(section), trimBlanks(key));
     return (value != nullptr ? *value : defaultValue).left(MaxValueLength);
 }
 
@@ -324,8 +220,8 @@ QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
     const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
-    if (const ParsedIni::Section* s = ini->find(trimBlanks(section))) {
-        for (const auto& [key, value] : s->entries) {
+    if (const ParsedIni::Entries* entries = ini->SectionEntries(trimBlanks(section))) {
+        for (const auto& [key, value] : *entries) {
             keys.append(key);
         }
     }
@@ -334,15 +230,15 @@ QStringList TIniFile::ReadSection(const QString& section) const
 
 QStringList TIniFile::ReadSections() const
 {
-    return LoadParsedIni(m_fileName)->sectionNames;
+    return LoadParsedIni(m_fileName)->SectionNames();
 }
 
 QList<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString& section) const
 {
     QList<QPair<QString, QString>> entries;
     const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
-    if (const ParsedIni::Section* s = ini->find(trimBlanks(section))) {
-        for (const auto& [key, value] : s->entries) {
+    if (const ParsedIni::Entries* all = ini->SectionEntries(trimBlanks(section))) {
+        for (const auto& [key, value] : *all) {
             entries.append({key, value.left(MaxValueLength)});
         }
     }
@@ -351,12 +247,12 @@ QList<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString& sectio
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return LoadParsedIni(m_fileName)->find(trimBlanks(section)) != nullptr;
+    return LoadParsedIni(m_fileName)->HasSection(trimBlanks(section));
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return LoadParsedIni(m_fileName)->value(trimBlanks(section), trimBlanks(key)) != nullptr;
+    return LoadParsedIni(m_fileName)->Value(trimBlanks(section), trimBlanks(key)) != nullptr;
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
