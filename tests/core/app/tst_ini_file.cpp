@@ -549,12 +549,23 @@ private slots:
 
     void threadsReadManyFilesAtOnce()
     {
-        // More files than are kept parsed, so the threads keep replacing each other's entries.
+        // More files than are kept parsed, so the threads keep replacing each
+        // other's entries, and several threads at once read sections that
+        // nobody has read before.
         constexpr int kFiles = 40;
+        constexpr int kSections = 10;
         QStringList files;
         for (int n = 0; n < kFiles; ++n) {
+            QByteArray content;
+            for (int s = 0; s < kSections; ++s) {
+                content += "[S" + QByteArray::number(s) + "]\r\n";
+                for (int other = 0; other < 100; ++other) {
+                    content += "other" + QByteArray::number(other) + "=x\r\n";
+                }
+                content += "k=" + QByteArray::number(n * kSections + s) + "\r\n";
+            }
             files.append(path(QStringLiteral("f%1.ini").arg(n)));
-            QVERIFY(writeBytes(files.back(), "[S]\r\nk=" + QByteArray::number(n) + "\r\n"));
+            QVERIFY(writeBytes(files.back(), content));
         }
         letFileSettle();
         std::atomic<int> wrong{0};
@@ -563,8 +574,11 @@ private slots:
             threads.emplace_back([&, t] {
                 for (int round = 0; round < 50; ++round) {
                     for (int n = 0; n < kFiles; ++n) {
-                        const int which = (n + t * 7) % kFiles;
-                        if (TIniFile(files[which]).ReadInteger(QStringLiteral("S"), QStringLiteral("k"), -1) != which) {
+                        const int which = (n + t * (round % 2)) % kFiles;
+                        const int s = (round + n) % kSections;
+                        const TIniFile ini(files[which]);
+                        if (ini.ReadInteger(QStringLiteral("S%1").arg(s), QStringLiteral("k"), -1)
+                            != which * kSections + s) {
                             ++wrong;
                         }
                     }
