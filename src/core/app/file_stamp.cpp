@@ -6,6 +6,7 @@
 #include <chrono>
 
 #ifdef Q_OS_WIN
+#include <QDir>
 #include <qt_windows.h>
 #else
 #include <sys/stat.h>
@@ -42,7 +43,8 @@ std::optional<FileStamp> ReadFileStamp(const QString& fileName)
 #ifdef Q_OS_WIN
     // The volume serial number and the file index identify the file; opening
     // for no access at all neither locks the file nor needs read rights.
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.utf16()),
+    const QString native = QDir::toNativeSeparators(fileName);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()),
                                       0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr,
@@ -52,7 +54,7 @@ std::optional<FileStamp> ReadFileStamp(const QString& fileName)
     if (handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    BY_HANDLE_FILE_INFORMATION info;
+    BY_HANDLE_FILE_INFORMATION info{};
     const bool ok = GetFileInformationByHandle(handle, &info) && GetFileType(handle) == FILE_TYPE_DISK;
     CloseHandle(handle);
     if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
