@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +227,41 @@ private slots:
         QCOMPARE(grid.FooterText(QStringLiteral("FARBE")), QString());
         grid.SetTable(nullptr);
         QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QString());
+    }
+
+    void footerFollowsTheColumns()
+    {
+        TMemTable table;
+        fill(table, 3);
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView* view = grid.view();
+        const int subgroup = table.FieldByName(QStringLiteral("UGRPTEXT")).Index();
+        const auto underTheColumn = [&] {
+            const QRect footer = grid.FooterRect(QStringLiteral("UGRPTEXT"));
+            const QPoint column = view->viewport()->mapToGlobal(QPoint(view->columnViewportPosition(subgroup), 0));
+            return footer.left() == column.x() && footer.width() == view->columnWidth(subgroup);
+        };
+        QVERIFY(underTheColumn());
+        view->horizontalHeader()->resizeSection(table.FieldByName(QStringLiteral("LAGER_NR")).Index(), 200);
+        QVERIFY(underTheColumn());
+        view->horizontalScrollBar()->setValue(150);
+        QVERIFY(view->columnViewportPosition(subgroup) < 200); // really scrolled
+        QVERIFY(underTheColumn());
+        toggleInMenu(grid, QStringLiteral("UGRPTEXT"));
+        QVERIFY(grid.FooterRect(QStringLiteral("UGRPTEXT")).isEmpty());
+    }
+
+    void contextMenuRequestIsHandedOnInGlobalCoordinates()
+    {
+        TExportGrid grid;
+        QSignalSpy requested(&grid, &TExportGrid::contextMenuRequested);
+        emit grid.view()->customContextMenuRequested(QPoint(5, 7));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.first().at(0).toPoint(), grid.view()->viewport()->mapToGlobal(QPoint(5, 7)));
     }
 
     void severalRowsAreSelectedAndRowsAreHighEnough()

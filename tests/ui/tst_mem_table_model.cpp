@@ -135,14 +135,15 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QVariant>("edit");
+        QTest::addColumn<bool>("rightAligned");
 
         const QDateTime ezl(QDate(2003, 4, 1), QTime(12, 30), QTimeZone::utc());
         // clang-format off
-        QTest::newRow("integer")       << 0 << "4711"                                        << QVariant(4711);
-        QTest::newRow("text")          << 1 << "Außenspiegel"                                << QVariant(QStringLiteral("Außenspiegel"));
-        QTest::newRow("float format")  << 2 << FormatFloatPattern(QStringLiteral("0.00"), 92.5) << QVariant(92.5);
-        QTest::newRow("date format")   << 3 << "01.04.2003"                                  << QVariant(ezl);
-        QTest::newRow("picture -1")    << 4 << ""                                            << QVariant(-1);
+        QTest::newRow("integer")      << 0 << "4711"                                           << QVariant(4711)                           << true;
+        QTest::newRow("text")         << 1 << "Außenspiegel"                                   << QVariant(QStringLiteral("Außenspiegel")) << false;
+        QTest::newRow("float format") << 2 << FormatFloatPattern(QStringLiteral("0.00"), 92.5) << QVariant(92.5)                           << true;
+        QTest::newRow("date format")  << 3 << "01.04.2003"                                     << QVariant(ezl)                            << false;
+        QTest::newRow("picture -1")   << 4 << ""                                               << QVariant(-1)                             << false;
         // clang-format on
     }
 
@@ -151,6 +152,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, display);
         QFETCH(QVariant, edit);
+        QFETCH(bool, rightAligned);
 
         TMemTable t;
         defineParts(t);
@@ -170,6 +172,8 @@ private slots:
         QCOMPARE(model.data(model.index(0, column)).toString(), display);
         QCOMPARE(model.data(model.index(0, column), Qt::EditRole), edit);
         QCOMPARE(model.data(model.index(0, column), Qt::DecorationRole).isValid(), column == 4);
+        const QVariant alignment = model.data(model.index(0, column), Qt::TextAlignmentRole);
+        QCOMPARE(alignment.isValid() && (alignment.value<Qt::Alignment>() & Qt::AlignRight), rightAligned);
         if (column != 0) {
             QCOMPARE(model.data(model.index(1, column)).toString(), QString());
             QVERIFY(!model.data(model.index(1, column), Qt::DecorationRole).isValid());

@@ -245,6 +245,12 @@ QString TExportGrid::FooterText(const QString& columnName) const
     return section < 0 ? QString() : m_footer->Text(section);
 }
 
+QRect TExportGrid::FooterRect(const QString& columnName) const
+{
+    const QRect cell = m_footer->CellRect(sectionOf(columnName));
+    return cell.isEmpty() ? QRect() : cell.translated(m_footer->mapToGlobal(QPoint(0, 0)));
+}
+
 QStringList TExportGrid::VisibleColumns() const
 {
     QStringList names;

@@ -52,6 +52,8 @@ public:
     std::unique_ptr<QMenu> CreateColumnMenu();
     /** The footer text under a column of the table (by name); empty when there is none. */
     QString FooterText(const QString& columnName) const;
+    /** Where the footer draws under a column, in global coordinates; empty while the column is hidden. */
+    QRect FooterRect(const QString& columnName) const;
     /** Column names in the order the user sees them, shown columns only. */
     QStringList VisibleColumns() const;
 

@@ -35,6 +35,17 @@ void TGridFooter::Clear()
     update();
 }
 
+QRect TGridFooter::CellRect(int column) const
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    if (column < 0 || column >= header->count() || header->isSectionHidden(column)) {
+        return {};
+    }
+    // The cells start where the view's viewport starts (after the row indicator).
+    const int origin = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    return {origin + header->sectionViewportPosition(column), 0, header->sectionSize(column), height()};
+}
+
 QSize TGridFooter::sizeHint() const
 {
     return {0, std::max(21, fontMetrics().height() + 6)};
@@ -47,19 +58,15 @@ void TGridFooter::paintEvent(QPaintEvent*)
     painter.setPen(palette().mid().color());
     painter.drawLine(rect().topLeft(), rect().topRight());
 
-    const QHeaderView* header = m_view->horizontalHeader();
-    // The cells start where the view's viewport starts (after the row indicator).
     const QWidget* viewport = m_view->viewport();
     const int origin = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
-    const int right = origin + viewport->width();
-    painter.setClipRect(QRect(origin, 0, right - origin, height()));
+    painter.setClipRect(QRect(origin, 0, viewport->width(), height()));
     painter.setPen(palette().windowText().color());
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const int column = it.key();
-        if (column < 0 || column >= header->count() || header->isSectionHidden(column)) {
+        const QRect cell = CellRect(it.key());
+        if (cell.isEmpty()) {
             continue;
         }
-        const QRect cell(origin + header->sectionViewportPosition(column), 0, header->sectionSize(column), height());
         const QRect textRect = cell.adjusted(3, 1, -3, 0);
         painter.drawText(textRect,
                          Qt::AlignLeft | Qt::AlignVCenter,

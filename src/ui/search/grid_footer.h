@@ -21,6 +21,8 @@ public:
     void SetText(int column, const QString& text);
     QString Text(int column) const { return m_texts.value(column); }
     void Clear();
+    /** Where the text of a column is drawn, in the footer's coordinates; empty while the column is hidden. */
+    QRect CellRect(int column) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -104,6 +104,14 @@ QVariant TMemTableModel::data(const QModelIndex& index, int role) const
         return m_table->CellText(index.row(), index.column());
     case Qt::EditRole:
         return m_table->CellValue(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        // Numbers line up on the right, as figures in a column should.
+        const FieldType type = m_table->Fields(index.column()).DataType();
+        if (info.picture.isNull() && (type == FieldType::Float || isIntegerType(type))) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return {};
+    }
     case Qt::DecorationRole:
         if (!info.picture.isNull() && m_table->CellValue(index.row(), index.column()).toInt() == -1) {
             return info.picture;
