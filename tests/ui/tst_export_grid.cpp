@@ -165,7 +165,10 @@ private slots:
         QCOMPARE(fresh.VisibleColumns(), saved);
         QCOMPARE(fresh.view()->horizontalHeader()->sectionSize(other.FieldByName(QStringLiteral("ETEIL_BEZ")).Index()),
                  savedWidth);
-        QVERIFY(!offeredInMenu(fresh).isEmpty());
+        other.EmptyTable(); // a reset of the table keeps the grid's layout
+        QCOMPARE(fresh.VisibleColumns(), saved);
+        QCOMPARE(fresh.view()->horizontalHeader()->sectionSize(other.FieldByName(QStringLiteral("ETEIL_BEZ")).Index()),
+                 savedWidth);
 
         // A damaged file changes nothing and a fixed column keeps its width.
         QFile f(file);
