@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
@@ -16,7 +18,7 @@
  * handed to the next queued action. A modal window with no action left is
  * closed and counted, so a test sees an unexpected dialog instead of hanging.
  * It watches with a short timer while the modal loop runs; no assertion
- * depends on that timing.
+ * depends on that timing. Actions may open further modal dialogs.
  */
 class ModalDriver : public QObject
 {
@@ -46,6 +48,30 @@ public:
         }
     }
 
+    /**
+     * Answers a file or folder dialog with what the user would type into its
+     * name field (a null text keeps the field as it is). When the dialog does
+     * not take it, it is cancelled, so a test fails instead of waiting.
+     */
+    static void acceptFileDialog(QWidget* dialog, const QString& typed = QString())
+    {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        if (fd == nullptr) {
+            dialog->close();
+            return;
+        }
+        if (!typed.isNull()) {
+            if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                edit->setText(typed);
+            }
+        }
+        auto* asDialog = static_cast<QDialog*>(fd); // QFileDialog::accept is reached through the public base
+        asDialog->accept();
+        if (fd->isVisible()) {
+            asDialog->reject();
+        }
+    }
+
 private:
     void poll()
     {
@@ -68,7 +94,14 @@ private:
             modal->close();
             return;
         }
-        m_actions.takeFirst()(modal);
+        // Run after this timer's slot returns: an action may open a further
+        // modal dialog (a message from a connection test), and a timer is
+        // not delivered again while its own slot still runs.
+        QTimer::singleShot(0, modal, [action = m_actions.takeFirst(), dialog = QPointer<QWidget>(modal)] {
+            if (dialog != nullptr) {
+                action(dialog);
+            }
+        });
     }
 
     QTimer m_timer;

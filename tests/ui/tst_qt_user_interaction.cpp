@@ -83,9 +83,7 @@ void TestQtUserInteraction::selectFolder()
         caption = fd->windowTitle();
         dirsOnly = fd->fileMode() == QFileDialog::Directory && fd->testOption(QFileDialog::ShowDirsOnly);
         if (choose) {
-            fd->setDirectory(target);
-            fd->selectFile(target);
-            fd->accept();
+            ModalDriver::acceptFileDialog(fd, target);
         } else {
             fd->reject();
         }
@@ -111,8 +109,7 @@ void TestQtUserInteraction::selectOpenFile()
         auto* fd = qobject_cast<QFileDialog*>(dlg);
         mode = fd->fileMode();
         filters = fd->nameFilters();
-        fd->selectFile(tmp.filePath(QStringLiteral("liste.dat")));
-        fd->accept();
+        ModalDriver::acceptFileDialog(fd, tmp.filePath(QStringLiteral("liste.dat")));
     });
     QtUserInteraction ui;
     QString file;
@@ -146,10 +143,7 @@ void TestQtUserInteraction::selectSaveFile()
         auto* fd = qobject_cast<QFileDialog*>(dlg);
         selectedFilter = fd->selectedNameFilter();
         preset = QFileInfo(fd->selectedFiles().value(0)).fileName();
-        if (!typed.isEmpty()) {
-            fd->selectFile(typed);
-        }
-        fd->accept();
+        ModalDriver::acceptFileDialog(fd, typed.isEmpty() ? QString() : typed);
     });
     QtUserInteraction ui;
     QString file = tmp.filePath(QStringLiteral("unbenannt.xml"));

@@ -76,9 +76,7 @@ ModalDriver::Action chooseFolder(const QString& folder, QString* startedAt)
         if (folder.isEmpty()) {
             fd->reject();
         } else {
-            fd->setDirectory(folder);
-            fd->selectFile(folder);
-            fd->accept();
+            ModalDriver::acceptFileDialog(fd, folder);
         }
     };
 }
@@ -271,13 +269,22 @@ void TestStartup::serverDialogWithServer()
     driver.then(clickButton("btnOk"));                     // msgNoDBConnect
     QTimer retry;
     // The server dialog is seen once; the second try is typed when it is active again.
+    // If even the good server is refused, the dialog comes back once more and is cancelled, so the test fails
+    // instead of waiting.
     bool retried = false;
+    qsizetype seenAtRetry = 0;
     retry.callOnTimeout([&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!retried && modal != nullptr && modal->windowTitle() == QLatin1String("Datenbankserver")
-            && driver.captions().size() == 2) {
+        if (modal == nullptr || modal->windowTitle() != QLatin1String("Datenbankserver")) {
+            return;
+        }
+        if (!retried && driver.captions().size() == 2) {
             retried = true;
-            enterServer(server)(modal);
+            seenAtRetry = driver.captions().size();
+            QTimer::singleShot(0, modal, [modal, server] { enterServer(server)(modal); });
+        } else if (retried && driver.captions().size() > seenAtRetry) {
+            seenAtRetry = driver.captions().size();
+            QTimer::singleShot(0, modal, [modal] { ModalDriver::click(modal, "btnCancel"); });
         }
     });
     retry.start(5);
