@@ -1,6 +1,8 @@
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QUuid>
@@ -101,6 +103,10 @@ void TestSingleInstance::staleSocketDoesNotBlock()
         QCOMPARE(crashed.nextLine(), QStringLiteral("READY"));
         crashed.crash();
     }
+#ifdef Q_OS_UNIX
+    // The crash really left its socket behind: the case below is the stale one.
+    QVERIFY(QFileInfo(QDir::temp().filePath(name)).exists());
+#endif
     Probe next(name);
     QCOMPARE(next.nextLine(), QStringLiteral("READY"));
 

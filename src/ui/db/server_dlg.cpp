@@ -27,6 +27,8 @@ TServerDlg::TServerDlg(QWidget* parent)
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TServerDlg::reject);
     edtServerChange();
     m_ui->edtServer->setFocus();
+    // Tall enough for the wrapped hint text at the dialog's width.
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 TServerDlg::~TServerDlg() = default;
