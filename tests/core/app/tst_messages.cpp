@@ -37,6 +37,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgFileCreated", true},
     {"msgFileNotFound", true},
     {"msgFileOwerWrite", true},
+    {"msgFirstConnectError", true},
     {"msgFolderNotFound", true},
     {"msgFolderToDefault", false},
     {"msgImageDBConnectError", false},

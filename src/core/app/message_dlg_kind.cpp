@@ -1,0 +1,20 @@
+#include "app/message_dlg_kind.h"
+
+MessageDlgLook LookOfMessageDlg(MessageDlgKind kind)
+{
+    MessageDlgLook look;
+    switch (kind) {
+    case MessageDlgKind::Info:
+    case MessageDlgKind::Error:
+        look.caption = kind == MessageDlgKind::Info ? QStringLiteral("Mitteilung") : QStringLiteral("Fehlermeldung");
+        look.showOk = true;
+        look.escapeAnswers = true;
+        look.escapeResult = DialogResult::Ok;
+        break;
+    case MessageDlgKind::Question:
+        look.caption = QStringLiteral("Frage");
+        look.showYesNo = true;
+        break;
+    }
+    return look;
+}

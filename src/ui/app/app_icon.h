@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+/** The application's icon (our own picture, compiled into the program). */
+QIcon PorteloIcon();
