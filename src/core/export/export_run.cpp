@@ -234,8 +234,8 @@ void TExportRun::runBmeCat(
     }
     if (articleWriter != nullptr) {
         writer->OnArticle = [this, articleWriter](TBMECat& w) {
-            checkPropertyMemo();
             articleWriter(w, m_sources);
+            reportDamagedProperties();
         };
     }
 
@@ -302,8 +302,8 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->Html = TCsvHtml::Standard();
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
         writer->OnArticle = [this](TthCSV& w) {
-            checkPropertyMemo();
             WriteCsvRow(w, m_sources);
+            reportDamagedProperties();
         };
         executed = writer->Execute(outputFile);
         articleWritten = writer->ArticleWritten;
@@ -381,28 +381,18 @@ void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
 }
 
 // Entries of the part property memo whose id is no number are left out by
-// every writer; the user hears of it once per record, with its stock number.
-void TExportRun::checkPropertyMemo()
+// the writers, which note them as they meet them; the user hears of it once
+// per record, with its stock number. Checking afterwards costs nothing for
+// the records without such entries.
+void TExportRun::reportDamagedProperties()
 {
-    if (DatasetPtr == nullptr || DatasetPtr->FieldCount() == 0) {
-        return;
-    }
-    // A query prepared anew has new columns.
-    if (DatasetPtr != m_memoOf || &DatasetPtr->Fields(0) != m_memoFirst) {
-        m_memoOf = DatasetPtr;
-        m_memoFirst = &DatasetPtr->Fields(0);
-        m_memo = DatasetPtr->FindField(QStringLiteral("PART_PROPERTIES"));
-        m_stockNo = DatasetPtr->FindField(QStringLiteral("LAGER_NR"));
-    }
-    if (m_memo == nullptr || m_memo->IsNull()) {
-        return;
-    }
-    const QStringList bad = MalformedPropertyIds(m_memo->AsString());
+    const QStringList bad = TakeDamagedPropertyIds();
     if (bad.isEmpty()) {
         return;
     }
+    const Field* stockNo = DatasetPtr != nullptr ? DatasetPtr->FindField(QStringLiteral("LAGER_NR")) : nullptr;
     note(QStringLiteral("Hinweis: Teil %1: Eigenschaften mit ungültiger Nummer übersprungen (%2).")
-             .arg(m_stockNo != nullptr ? m_stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
+             .arg(stockNo != nullptr ? stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
 }
 
 QString TExportRun::message(const char* key) const

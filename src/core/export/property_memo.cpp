@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 constexpr QChar kEntrySep = u'#';
@@ -69,48 +71,43 @@ QList<CarProperty> ParseCarProperties(const QString& memo)
     return entries;
 }
 
+namespace {
+
+// The damaged ids met on this thread since they were last taken: the writers
+// meet them while they write a record, the run reports them afterwards.
+thread_local QStringList t_damagedIds;
+
+bool damaged(const PartProperty& property, bool* ok)
+{
+    static_cast<void>(property.idText.toInt(ok, 10));
+    if (*ok || property.idText.isEmpty()) {
+        return false;
+    }
+    if (!t_damagedIds.contains(property.idText)) {
+        t_damagedIds.append(property.idText);
+    }
+    return true;
+}
+
+} // namespace
+
 int PropertyId(const PartProperty& property)
 {
     bool ok = false;
     const int id = property.idText.toInt(&ok, 10);
+    if (!ok) {
+        damaged(property, &ok);
+    }
     return ok ? id : -1;
 }
 
 bool HasDamagedId(const PartProperty& property)
 {
     bool ok = false;
-    static_cast<void>(property.idText.toInt(&ok, 10));
-    return !ok && !property.idText.isEmpty();
+    return damaged(property, &ok);
 }
 
-QStringList MalformedPropertyIds(const QString& memo)
+QStringList TakeDamagedPropertyIds()
 {
-    QStringList bad;
-    // Every record passes here: look at the ids in place and make texts only for bad ones.
-    const QStringView text(memo);
-    qsizetype start = 0;
-    while (start <= text.size() && !text.isEmpty()) {
-        qsizetype end = text.indexOf(kEntrySep, start);
-        if (end < 0) {
-            end = text.size();
-        }
-        const QStringView entry = text.mid(start, end - start);
-        qsizetype bar = entry.indexOf(kFieldSep);
-        QStringView id = entry.left(bar < 0 ? entry.size() : bar);
-        while (!id.isEmpty() && isTrimmed(id.front())) {
-            id = id.mid(1);
-        }
-        while (!id.isEmpty() && isTrimmed(id.back())) {
-            id.chop(1);
-        }
-        if (!id.isEmpty()) {
-            bool ok = false;
-            static_cast<void>(id.toInt(&ok, 10));
-            if (!ok) {
-                bad.append(id.toString());
-            }
-        }
-        start = end + 1;
-    }
-    return bad;
+    return std::exchange(t_damagedIds, QStringList());
 }

@@ -34,14 +34,21 @@ struct CarProperty
 QList<PartProperty> ParsePartProperties(const QString& memo);
 QList<CarProperty> ParseCarProperties(const QString& memo);
 
-/** The entry's property id: -1 for an empty or damaged id, which matches no configured property. */
+/**
+ * The entry's property id: -1 for an empty or damaged id, which matches no
+ * configured property. A damaged id is noted for TakeDamagedPropertyIds.
+ */
 int PropertyId(const PartProperty& property);
 
-/** True when the id is written but is no whole number. */
+/** True when the id is written but is no whole number; such an id is noted for TakeDamagedPropertyIds. */
 bool HasDamagedId(const PartProperty& property);
 
-/** The damaged ids of the memo's entries, as written (trimmed), so they can be reported. */
-QStringList MalformedPropertyIds(const QString& memo);
+/**
+ * The damaged ids (as written, trimmed, each once) that PropertyId and
+ * HasDamagedId met on this thread since the last call; the list starts empty
+ * again. The export run takes them after each record to report them.
+ */
+QStringList TakeDamagedPropertyIds();
 
 /**
  * The text without leading and trailing blanks and control characters (codes

@@ -167,16 +167,18 @@ void TestExportFunctions::propertyId()
     QFETCH(int, expected);
     QFETCH(bool, damaged);
 
-    // A damaged id matches no property (-1) and is found for the report; its neighbours are unharmed.
+    // A damaged id matches no property (-1) and is noted once for the report; its neighbours are unharmed.
     const QString withNeighbours = QStringLiteral("1|Länge|20 cm#") + memo + QStringLiteral("#2|Breite|5 cm");
     const QList<PartProperty> entries = ParsePartProperties(withNeighbours);
     QCOMPARE(entries.size(), 3);
+    TakeDamagedPropertyIds();
     QCOMPARE(PropertyId(entries.at(0)), 1);
     QCOMPARE(PropertyId(entries.at(2)), 2);
     QCOMPARE(HasDamagedId(entries.at(1)), damaged);
     QCOMPARE(PropertyId(entries.at(1)), damaged ? -1 : expected);
-    const QStringList bad = MalformedPropertyIds(withNeighbours);
-    QCOMPARE(bad, damaged ? QStringList{memo.section(QLatin1Char('|'), 0, 0).trimmed()} : QStringList());
+    QCOMPARE(TakeDamagedPropertyIds(),
+             damaged ? QStringList{memo.section(QLatin1Char('|'), 0, 0).trimmed()} : QStringList());
+    QVERIFY(TakeDamagedPropertyIds().isEmpty());
 }
 
 // ---- export functions ------------------------------------------------------
