@@ -158,7 +158,10 @@ int main(int argc, char** argv)
         }
     });
 
-    std::printf("file: %.1f MB, %d rows, %d columns\n", mb, loaded.RecordCount(), loaded.StoredFields().size());
+    std::printf("file: %.1f MB, %d rows, %d columns\n",
+                mb,
+                loaded.RecordCount(),
+                static_cast<int>(loaded.StoredFields().size()));
     std::printf("save:  %.3f s  %.0f MB/s   plain write %.3f s (%.0f MB/s)  ratio %.2f   "
                 "[plain write + fdatasync %.3f s, ratio %.2f]\n",
                 save,

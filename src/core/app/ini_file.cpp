@@ -1,6 +1,8 @@
 #include "app/ini_file.h"
 
 #include "app/app_error.h"
+#include "app/ini_cache.h"
+#include "app/ini_syntax.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
 
@@ -11,6 +13,12 @@
 
 namespace {
 
+using IniSyntax::isSection;
+using IniSyntax::sectionName;
+using IniSyntax::singleLine;
+using IniSyntax::splitEntry;
+using IniSyntax::trimBlanks;
+
 // One line of the file as it stands, with its own line ending, so a write can
 // put every untouched line back byte for byte.
 struct Line
@@ -19,140 +27,16 @@ struct Line
     QByteArray ending;
 };
 
-// Reads the lines of the file; a missing file has none. readable is false when
-// the file exists but cannot be read (locked by another program, no rights).
-QList<Line> readLines(const QString& fileName, bool* readable = nullptr)
+// The file as a write sees it: a byte-order mark in front stays in front.
+struct FileLines
 {
+    QByteArray byteOrderMark;
     QList<Line> lines;
-    QFile file(fileName);
-    if (readable) {
-        *readable = true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (readable) {
-            *readable = !file.exists();
-        }
-        return lines;
-    }
-    const QByteArray data = file.readAll();
-    if (readable && file.error() != QFileDevice::NoError) {
-        *readable = false;
-    }
-    for (const TextLine& line : SplitTextLines(data)) {
-        lines.append({line.text.toByteArray(), line.ending.toByteArray()});
-    }
-    return lines;
-}
-
-// Names and values lose blanks and tabs at both ends, and nothing else: a
-// value may end in a non-breaking space (byte A0) or a form feed.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-QByteArray trimBlanks(const QByteArray& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
-        ++begin;
-    }
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-QString sectionName(const QByteArray& line)
-{
-    const QByteArray t = trimBlanks(line);
-    if (!t.startsWith('[')) {
-        return {};
-    }
-    // The last "]" closes the name, so a name may hold one.
-    const qsizetype close = t.lastIndexOf(']');
-    return trimBlanks(decodeWin1252(t.mid(1, close < 0 ? -1 : close - 1)));
-}
-
-bool isSection(const QByteArray& line)
-{
-    return trimBlanks(line).startsWith('[');
-}
-
-bool isComment(const QByteArray& line)
-{
-    return trimBlanks(line).startsWith(';');
-}
-
-// Splits "key=value"; false for lines without "=" and for comments (they hold no entry).
-bool splitEntry(const QByteArray& line, QString& key, QString& value)
-{
-    const qsizetype eq = line.indexOf('=');
-    if (eq < 0 || isSection(line) || isComment(line)) {
-        return false;
-    }
-    key = trimBlanks(decodeWin1252(line.left(eq)));
-    value = trimBlanks(decodeWin1252(line.mid(eq + 1)));
-    return !key.isEmpty();
-}
-
-// Section and key names and values are single lines: a line break would end
-// the entry and let the rest pose as new entries or sections.
-QString singleLine(const QString& text)
-{
-    QString clean = text;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return clean;
-}
-
-QString unquote(QString value)
-{
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front()) {
-        value = value.mid(1, value.size() - 2);
-    }
-    return value;
-}
+};
 
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Calls visit(key, value) for every entry of the first section named section.
-template <typename Visit> void forEachEntry(const QString& fileName, const QString& section, Visit visit)
-{
-    const QList<Line> lines = readLines(fileName);
-    const QString wanted = trimBlanks(section);
-    bool inSection = false;
-    bool seen = false;
-    for (const Line& line : lines) {
-        if (isSection(line.text)) {
-            if (inSection) {
-                return;
-            }
-            inSection = !seen && sameName(sectionName(line.text), wanted);
-            seen = seen || inSection;
-            continue;
-        }
-        QString key;
-        QString value;
-        if (inSection && splitEntry(line.text, key, value)) {
-            if (!visit(key, unquote(value))) {
-                return;
-            }
-        }
-    }
 }
 
 [[noreturn]] void throwWriteError(const QString& fileName)
@@ -160,28 +44,44 @@ template <typename Visit> void forEachEntry(const QString& fileName, const QStri
     throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
 }
 
-// The lines of the file that a write is about to change. A file that exists
-// but cannot be read must not be replaced by the few lines the write adds.
-QList<Line> readLinesForWrite(const QString& fileName)
+// The lines of the file that a write is about to change; a missing file has
+// none. A file that exists but cannot be read (locked by another program, no
+// rights) must not be replaced by the few lines the write adds.
+FileLines readLinesForWrite(const QString& fileName)
 {
-    bool readable = true;
-    QList<Line> lines = readLines(fileName, &readable);
-    if (!readable) {
+    FileLines result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists()) {
+            throwWriteError(fileName);
+        }
+        return result;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         throwWriteError(fileName);
     }
-    return lines;
+    result.byteOrderMark = ByteOrderMarkOf(data).toByteArray();
+    for (const TextLine& line : SplitTextLines(SkipByteOrderMark(data))) {
+        result.lines.append({line.text.toByteArray(), line.ending.toByteArray()});
+    }
+    return result;
 }
 
-void writeLines(const QString& fileName, const QList<Line>& lines)
+void writeLines(const QString& fileName, const FileLines& file)
 {
-    QByteArray data;
-    for (const Line& line : lines) {
+    QByteArray data = file.byteOrderMark;
+    for (const Line& line : file.lines) {
         data += line.text;
         data += line.ending;
     }
     // Replace the file atomically: a crash or a full disk never leaves half a settings file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    QSaveFile out(fileName);
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+    // Whatever happened, the next read looks at the file itself, even when the
+    // new file's stamp cannot be told from the old one's.
+    ForgetParsedIni(fileName);
+    if (!written) {
         throwWriteError(fileName);
     }
 }
@@ -218,16 +118,9 @@ TIniFile::TIniFile(QString fileName)
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    QString result = defaultValue;
-    const QString wanted = trimBlanks(key);
-    forEachEntry(m_fileName, section, [&](const QString& k, const QString& v) {
-        if (sameName(k, wanted)) {
-            result = v;
-            return false;
-        }
-        return true;
-    });
-    return result.left(MaxValueLength);
+    const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
+    const QString* value = ini->Value(trimBlanks(section), trimBlanks(key));
+    return (value != nullptr ? *value : defaultValue).left(MaxValueLength);
 }
 
 bool TIniFile::ParseInteger(const QString& text, int& value)
@@ -276,7 +169,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     const QByteArray clean = encodeWin1252(singleLine(value));
     const QByteArray entry = encodeWin1252(cleanKey) + '=' + clean;
 
-    QList<Line> lines = readLinesForWrite(m_fileName);
+    FileLines file = readLinesForWrite(m_fileName);
+    QList<Line>& lines = file.lines;
     const qsizetype header = findSection(lines, cleanSection);
     if (header < 0) {
         if (!lines.isEmpty() && lines.back().ending.isEmpty()) {
@@ -284,7 +178,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         }
         lines.append({'[' + encodeWin1252(cleanSection) + ']', kCrLf});
         lines.append({entry, kCrLf});
-        writeLines(m_fileName, lines);
+        writeLines(m_fileName, file);
         return;
     }
     const qsizetype end = sectionEnd(lines, header);
@@ -296,8 +190,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
             if (sameName(k, cleanKey)) {
                 // Keep the key as the file spells it.
                 const qsizetype eq = lines[i].text.indexOf('=');
-                lines[i].text = trimBlanks(lines[i].text.left(eq)) + '=' + clean;
-                writeLines(m_fileName, lines);
+                lines[i].text = trimBlanks(QByteArrayView(lines[i].text).first(eq)).toByteArray() + '=' + clean;
+                writeLines(m_fileName, file);
                 return;
             }
         }
@@ -309,7 +203,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         lines[lastEntry].ending = kCrLf;
     }
     lines.insert(lastEntry + 1, {entry, kCrLf});
-    writeLines(m_fileName, lines);
+    writeLines(m_fileName, file);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -325,61 +219,46 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    forEachEntry(m_fileName, section, [&](const QString& k, const QString&) {
-        if (!keys.contains(k, Qt::CaseInsensitive)) {
-            keys.append(k);
+    const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
+    if (const ParsedIni::Entries* entries = ini->SectionEntries(trimBlanks(section))) {
+        for (const auto& [key, value] : *entries) {
+            keys.append(key);
         }
-        return true;
-    });
+    }
     return keys;
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    QStringList sections;
-    for (const Line& line : readLines(m_fileName)) {
-        if (isSection(line.text)) {
-            const QString name = sectionName(line.text);
-            if (!sections.contains(name, Qt::CaseInsensitive)) {
-                sections.append(name);
-            }
-        }
-    }
-    return sections;
+    return LoadParsedIni(m_fileName)->SectionNames();
 }
 
 QList<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString& section) const
 {
     QList<QPair<QString, QString>> entries;
-    QStringList seen;
-    forEachEntry(m_fileName, section, [&](const QString& k, const QString& v) {
-        if (!seen.contains(k, Qt::CaseInsensitive)) {
-            seen.append(k);
-            entries.append({k, v.left(MaxValueLength)});
+    const std::shared_ptr<const ParsedIni> ini = LoadParsedIni(m_fileName);
+    if (const ParsedIni::Entries* all = ini->SectionEntries(trimBlanks(section))) {
+        for (const auto& [key, value] : *all) {
+            entries.append({key, value.left(MaxValueLength)});
         }
-        return true;
-    });
+    }
     return entries;
 }
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return findSection(readLines(m_fileName), section) >= 0;
+    return LoadParsedIni(m_fileName)->HasSection(trimBlanks(section));
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    bool found = false;
-    forEachEntry(m_fileName, section, [&](const QString& k, const QString&) {
-        found = sameName(k, trimBlanks(key));
-        return !found;
-    });
-    return found;
+    return LoadParsedIni(m_fileName)->Value(trimBlanks(section), trimBlanks(key)) != nullptr;
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    QList<Line> lines = readLinesForWrite(m_fileName);
+    FileLines file = readLinesForWrite(m_fileName);
+    QList<Line>& lines = file.lines;
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         return;
@@ -390,7 +269,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
         QString v;
         if (splitEntry(lines[i].text, k, v) && sameName(k, trimBlanks(key))) {
             lines.removeAt(i);
-            writeLines(m_fileName, lines);
+            writeLines(m_fileName, file);
             return;
         }
     }
@@ -398,11 +277,12 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TIniFile::EraseSection(const QString& section)
 {
-    QList<Line> lines = readLinesForWrite(m_fileName);
+    FileLines file = readLinesForWrite(m_fileName);
+    QList<Line>& lines = file.lines;
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         return;
     }
     lines.remove(header, sectionEnd(lines, header) - header);
-    writeLines(m_fileName, lines);
+    writeLines(m_fileName, file);
 }

@@ -17,11 +17,13 @@
  * - integers are decimal, or hexadecimal after "0x"/"0X"; booleans are stored
  *   as "1"/"0" and read as "any integer but 0"; a missing or unreadable value
  *   gives the caller's default;
- * - every access reads (or rewrites) the file anew, nothing is cached, so a
- *   value written anywhere is seen by the next read;
+ * - every access sees the file as it is now, so a value written anywhere is
+ *   seen by the next read; the parsed content is kept (see ini_cache.h) and
+ *   used again only while the file's size, times and identity are unchanged;
  * - a write keeps every other line of the file as it was; a line break in a
  *   written section name, key or value becomes a blank.
- * The file is Windows-1252 text. A missing file reads as all defaults and is
+ * The file is Windows-1252 text; a UTF-8 byte-order mark at its start is
+ * skipped on reading and kept by writes. A missing file reads as all defaults and is
  * created by the first write; a write that fails throws AppError with
  * "In <file> kann nicht geschrieben werden". So does a write to a file that
  * exists but cannot be read, which is left as it is.

@@ -19,3 +19,13 @@ QList<TextLine> SplitTextLines(QByteArrayView data)
     }
     return lines;
 }
+
+QByteArrayView ByteOrderMarkOf(QByteArrayView data)
+{
+    return data.startsWith(kUtf8ByteOrderMark) ? data.first(kUtf8ByteOrderMark.size()) : QByteArrayView();
+}
+
+QByteArrayView SkipByteOrderMark(QByteArrayView data)
+{
+    return data.sliced(ByteOrderMarkOf(data).size());
+}

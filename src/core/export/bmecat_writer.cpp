@@ -125,7 +125,7 @@ void TBMECat::LoadTemplates(const QString& templateFile)
     m_templateFile = templateFile;
     m_templates.clear();
     bool first = true;
-    for (const TextLine& line : SplitTextLines(data)) {
+    for (const TextLine& line : SplitTextLines(SkipByteOrderMark(data))) {
         const QString text = decodeWin1252(line.text);
         const qsizetype eq = text.indexOf(QLatin1Char('='));
         // The first line is never an entry (it holds a comment or a section name).

@@ -187,7 +187,7 @@ TthCSV::TthCSV(const QString& fieldsFile)
         throw AppError(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(fieldsFile));
     }
     const QByteArray data = file.readAll();
-    for (const TextLine& line : SplitTextLines(data)) {
+    for (const TextLine& line : SplitTextLines(SkipByteOrderMark(data))) {
         if (!line.text.isEmpty()) {
             Columns.append(decodeWin1252(line.text));
         }

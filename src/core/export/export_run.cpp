@@ -384,17 +384,25 @@ void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
 // every writer; the user hears of it once per record, with its stock number.
 void TExportRun::checkPropertyMemo()
 {
-    const Field* memo = DatasetPtr != nullptr ? DatasetPtr->FindField(QStringLiteral("PART_PROPERTIES")) : nullptr;
-    if (memo == nullptr || memo->IsNull()) {
+    if (DatasetPtr == nullptr || DatasetPtr->FieldCount() == 0) {
         return;
     }
-    const QStringList bad = MalformedPropertyIds(memo->AsString());
+    // A query prepared anew has new columns.
+    if (DatasetPtr != m_memoOf || &DatasetPtr->Fields(0) != m_memoFirst) {
+        m_memoOf = DatasetPtr;
+        m_memoFirst = &DatasetPtr->Fields(0);
+        m_memo = DatasetPtr->FindField(QStringLiteral("PART_PROPERTIES"));
+        m_stockNo = DatasetPtr->FindField(QStringLiteral("LAGER_NR"));
+    }
+    if (m_memo == nullptr || m_memo->IsNull()) {
+        return;
+    }
+    const QStringList bad = MalformedPropertyIds(m_memo->AsString());
     if (bad.isEmpty()) {
         return;
     }
-    const Field* stockNo = DatasetPtr->FindField(QStringLiteral("LAGER_NR"));
     note(QStringLiteral("Hinweis: Teil %1: Eigenschaften mit ungültiger Nummer übersprungen (%2).")
-             .arg(stockNo != nullptr ? stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
+             .arg(m_stockNo != nullptr ? m_stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
 }
 
 QString TExportRun::message(const char* key) const

@@ -132,5 +132,10 @@ private:
     TMemTable m_typRef;
     int m_status = ExportNotStarted;
     QString m_resultFile;
+    // The memo and stock-number columns of the dataset, looked up once per query, not per record.
+    const Dataset* m_memoOf = nullptr;
+    const Field* m_memoFirst = nullptr;
+    const Field* m_memo = nullptr;
+    const Field* m_stockNo = nullptr;
     QString m_errorString;
 };

@@ -34,7 +34,7 @@ QList<QByteArrayView> splitValues(QByteArrayView line)
 void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourceName)
 {
     const QByteArray data = device.readAll();
-    const QList<TextLine> lines = SplitTextLines(data);
+    const QList<TextLine> lines = SplitTextLines(SkipByteOrderMark(data));
     if (lines.isEmpty()) {
         return;
     }

@@ -7,7 +7,8 @@ class TMemTable;
 
 // Tab-separated table files (support lists, the mapping file, the category
 // file): a header line naming the columns, then one record per line, values
-// separated by TAB, Windows-1252, CR LF written; CR, LF and CR LF read.
+// separated by TAB, Windows-1252, CR LF written; CR, LF and CR LF read. A
+// UTF-8 byte-order mark at the start of a file is skipped.
 
 /**
  * Replaces the table's records by the file's. Header names are matched to

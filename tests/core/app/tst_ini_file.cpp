@@ -2,11 +2,18 @@
 #include "app/ini_file.h"
 #include "app/win1252.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +30,23 @@ bool writeBytes(const QString& fileName, const QByteArray& bytes)
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+bool setModified(const QString& fileName, const QDateTime& time)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// A file that changed a moment ago is read anew on every access, since another
+// change within the same tick of the file system's clock would not show in its
+// times. Waiting a little lets the reads that follow use the parsed content kept
+// from the first one, which is what the tests of changes by others must reach.
+void letFileSettle()
+{
+    QTest::qSleep(250);
+}
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 } // namespace
 
@@ -448,6 +472,144 @@ private slots:
         QCOMPARE(ini.ReadString(kSettings, QStringLiteral("A"), QString()), QStringLiteral("x"));
         QCOMPARE(ini.ReadString(kSettings, QStringLiteral("B"), QString()), QStringLiteral("x"));
         QCOMPARE(fileBytes(path()), QByteArray("[Settings]\r\nA=  x  \r\nB='x'\r\n"));
+    }
+
+    void changesByOthersAreSeen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("sameTime");
+        QTest::addColumn<QString>("value");
+        // clang-format off
+        QTest::newRow("in place, same size, other time") << "in place" << QByteArray("[S]\r\nk=2\r\n")  << false << "2";
+        QTest::newRow("in place, other size, same time") << "in place" << QByteArray("[S]\r\nk=22\r\n") << true  << "22";
+        QTest::newRow("replaced, same size and time")    << "replace"  << QByteArray("[S]\r\nk=2\r\n")  << true  << "2";
+        QTest::newRow("removed")                         << "remove"   << QByteArray()                  << true  << "<default>";
+        // clang-format on
+    }
+
+    void changesByOthersAreSeen()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, sameTime);
+        QFETCH(QString, value);
+        const QDateTime time(QDate(2020, 5, 4), QTime(3, 2, 1, 123), QTimeZone::utc());
+        const QByteArray original = "[S]\r\nk=1\r\n";
+        const QString file = fileWith(original);
+        QVERIFY(setModified(file, time));
+        letFileSettle();
+        const TIniFile ini(file);
+        const auto read = [&] {
+            return ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("<default>"));
+        };
+        QCOMPARE(read(), QStringLiteral("1"));
+        QCOMPARE(read(), QStringLiteral("1"));
+        const qint64 sizeBefore = QFileInfo(file).size();
+
+        if (change == QLatin1String("in place")) {
+            QVERIFY(writeBytes(file, content));
+        } else if (change == QLatin1String("replace")) {
+            // A new file renamed over the old one, as editors and our own writes do.
+            QSaveFile replacement(file);
+            QVERIFY(replacement.open(QIODevice::WriteOnly));
+            QCOMPARE(replacement.write(content), content.size());
+            QVERIFY(replacement.commit());
+        } else {
+            QVERIFY(QFile::remove(file));
+        }
+        if (QFile::exists(file)) {
+            QVERIFY(setModified(file, sameTime ? time : time.addSecs(1)));
+            const QFileInfo after(file);
+            QCOMPARE(after.lastModified() == time, sameTime);
+            QCOMPARE(after.size() == sizeBefore, content.size() == original.size());
+        }
+        QCOMPARE(read(), value);
+        QCOMPARE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("k")), change != QLatin1String("remove"));
+    }
+
+    void ownWriteIsSeenByTheNextRead()
+    {
+        const QString file = fileWith("[S]\r\nk=0\r\n");
+        letFileSettle();
+        TIniFile writer(file);
+        const TIniFile reader(file);
+        QCOMPARE(reader.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), -1), 0);
+        // Values of the same length in quick succession: the files differ in
+        // content only, and a freed file number is often given out again.
+        for (int i = 1; i <= 50; ++i) {
+            writer.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), i % 10);
+            QCOMPARE(reader.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), -1), i % 10);
+        }
+        writer.DeleteKey(QStringLiteral("S"), QStringLiteral("k"));
+        QVERIFY(!reader.ValueExists(QStringLiteral("S"), QStringLiteral("k")));
+        writer.EraseSection(QStringLiteral("S"));
+        QVERIFY(!reader.SectionExists(QStringLiteral("S")));
+    }
+
+    void threadsReadManyFilesAtOnce()
+    {
+        // More files than are kept parsed, so the threads keep replacing each
+        // other's entries, and several threads at once read sections that
+        // nobody has read before.
+        constexpr int kFiles = 40;
+        constexpr int kSections = 10;
+        QStringList files;
+        for (int n = 0; n < kFiles; ++n) {
+            QByteArray content;
+            for (int s = 0; s < kSections; ++s) {
+                content += "[S" + QByteArray::number(s) + "]\r\n";
+                for (int other = 0; other < 100; ++other) {
+                    content += "other" + QByteArray::number(other) + "=x\r\n";
+                }
+                content += "k=" + QByteArray::number(n * kSections + s) + "\r\n";
+            }
+            files.append(path(QStringLiteral("f%1.ini").arg(n)));
+            QVERIFY(writeBytes(files.back(), content));
+        }
+        letFileSettle();
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 50; ++round) {
+                    for (int n = 0; n < kFiles; ++n) {
+                        const int which = (n + t * (round % 2)) % kFiles;
+                        const int s = (round + n) % kSections;
+                        const TIniFile ini(files[which]);
+                        if (ini.ReadInteger(QStringLiteral("S%1").arg(s), QStringLiteral("k"), -1)
+                            != which * kSections + s) {
+                            ++wrong;
+                        }
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        QCOMPARE(wrong.load(), 0);
+    }
+
+    void byteOrderMarkIsSkippedOnReadingAndKeptByWrites()
+    {
+        const QString file = fileWith(kByteOrderMark + "[ExportFormat]\r\nMotoso=1\r\n[Settings]\r\nA=2\r\n");
+        TIniFile ini(file);
+        QCOMPARE(ini.ReadSections(), (QStringList{QStringLiteral("ExportFormat"), kSettings}));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("exportformat"), QStringLiteral("Motoso"), 0), 1);
+        QVERIFY(ini.SectionExists(QStringLiteral("ExportFormat")));
+
+        ini.WriteInteger(QStringLiteral("ExportFormat"), QStringLiteral("Zedor"), 6);
+        QCOMPARE(fileBytes(file), kByteOrderMark + "[ExportFormat]\r\nMotoso=1\r\nZedor=6\r\n[Settings]\r\nA=2\r\n");
+        ini.EraseSection(QStringLiteral("ExportFormat"));
+        QCOMPARE(fileBytes(file), kByteOrderMark + "[Settings]\r\nA=2\r\n");
+        ini.EraseSection(kSettings);
+        QCOMPARE(fileBytes(file), kByteOrderMark);
+        ini.WriteInteger(kSettings, QStringLiteral("A"), 3);
+        QCOMPARE(fileBytes(file), kByteOrderMark + "[Settings]\r\nA=3\r\n");
+        // Only at the very start is it a mark; elsewhere the bytes are text.
+        QVERIFY(writeBytes(file, "[S]\r\n" + kByteOrderMark + "k=1\r\n"));
+        QCOMPARE(ini.ReadSection(QStringLiteral("S")), QStringList{QStringLiteral("\u00EF\u00BB\u00BFk")});
     }
 };
 

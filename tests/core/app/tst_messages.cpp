@@ -228,6 +228,15 @@ private slots:
                  noMessage());
     }
 
+    void fileSavedWithByteOrderMark()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("hvPTLStr.ini"));
+        writeBytes(file, "\xEF\xBB\xBF[DE]\r\nmsgDa=vorhanden\r\n");
+        QCOMPARE(GetMessageText(file, QStringLiteral("msgDa")), QStringLiteral("vorhanden"));
+    }
+
     void editedFileTakesEffectAtTheNextLookup()
     {
         QTemporaryDir dir;

@@ -175,6 +175,7 @@ private slots:
     void standardDescriptionsComeFromTheHtmlFunctions();
     void installedFieldDefinitions_data();
     void installedFieldDefinitions();
+    void fieldsFileWithByteOrderMark();
 };
 
 void TestCsvWriter::headerAndRowsFromFieldsFile()
@@ -554,6 +555,15 @@ void TestCsvWriter::installedFieldDefinitions()
     }
     QVERIFY(w.Columns.contains(QStringLiteral("artikelnr")));
     QVERIFY(w.Columns.contains(QStringLiteral("preis")));
+}
+
+void TestCsvWriter::fieldsFileWithByteOrderMark()
+{
+    Run run;
+    auto w = run.writer("\xEF\xBB\xBF"
+                        "artikelnr\r\npreis\r\n");
+    QCOMPARE(w->Columns, (QStringList{QStringLiteral("artikelnr"), QStringLiteral("preis")}));
+    QVERIFY(run.execute(*w).startsWith("artikelnr|preis\r\n\"4711\"|"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvWriter)

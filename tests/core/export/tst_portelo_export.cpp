@@ -677,6 +677,23 @@ private slots:
         QVERIFY(!r.err.contains(QStringLiteral("Unbekanntes Exportformat")));
     }
 
+    // Text editors on Windows put a byte-order mark in front of the settings they save.
+    void settingsFileWithByteOrderMark()
+    {
+        Installation inst;
+        QFile settings(inst.prog + QStringLiteral("hvPTL.ini"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray content = settings.readAll();
+        settings.close();
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("\xEF\xBB\xBF" + content);
+        settings.close();
+        const QString file = inst.out + QStringLiteral("lager.xml");
+        const Result r = inst.run({QStringLiteral("--section=Motoso"), QStringLiteral("--output"), file});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(readArticles(file).wellFormed);
+    }
+
     void failuresBeforeWritingSayWhatFailed_data()
     {
         QTest::addColumn<QString>("section");

@@ -79,6 +79,10 @@ private slots:
                                               << QStringList{"alt|-|-|-"};
         QTest::newRow("Windows-1252 bytes")   << QByteArray("DESTCODE\r\nGr\xF6\xDF" "e \x80\r\n")
                                               << QStringList{"-|Größe €|-|-"};
+        QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBFPARTCODE\tDESTCODE\r\n100\ta\r\n")
+                                              << QStringList{"100|a|-|-"};
+        QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF")
+                                              << QStringList{"alt|-|-|-"};
         // clang-format on
     }
 
