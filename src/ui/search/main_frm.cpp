@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,6 +68,73 @@ QStyle::StandardPixmap fallbackIcon(MainCommand command)
     }
     return QStyle::SP_CustomBase;
 }
+
+/**
+ * A command picture that is looked up when it is first drawn: the theme icon,
+ * else the style's standard picture. Loading all fifteen at construction costs
+ * more than the rest of the window; most of them sit in closed menus.
+ */
+class LazyIconEngine : public QIconEngine
+{
+public:
+    LazyIconEngine(QString themeName, QStyle::StandardPixmap fallback)
+        : m_themeName(std::move(themeName))
+        , m_fallback(fallback)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return m_themeName; }
+    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_resolved) {
+            m_icon = QIcon::fromTheme(m_themeName);
+            if (m_icon.isNull()) {
+                m_icon = QApplication::style()->standardIcon(m_fallback);
+            }
+            m_resolved = true;
+        }
+        return m_icon;
+    }
+
+    QString m_themeName;
+    QStyle::StandardPixmap m_fallback;
+    QIcon m_icon;
+    bool m_resolved = false;
+};
+
+// The tabs "Suche" and "Export" are at least 100 pixels wide.
+class TabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setWidth(qMax(size.width(), 100));
+        return size;
+    }
+};
 
 } // namespace
 
@@ -130,12 +198,11 @@ void TMainFrm::FormCreate()
 
     buildCommands();
 
-    m_tabBar = new QTabBar(m_ui->pnlClient);
+    m_tabBar = new TabBar(m_ui->pnlClient);
     m_tabBar->setObjectName(QStringLiteral("cxTabControl"));
     m_tabBar->setExpanding(false);
     m_tabBar->addTab(QStringLiteral("Suche"));
     m_tabBar->addTab(QStringLiteral("Export"));
-    m_tabBar->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; }"));
     m_ui->pnlClientLayout->addWidget(m_tabBar);
     createGrid();
 
@@ -175,8 +242,7 @@ void TMainFrm::buildCommands()
     const QString unavailable = m_app.GetMessageText(QStringLiteral("msgCommandNotYetAvailable"));
     for (const MainCommandDef& c : MainCommands()) {
         const bool built = m_state.built.test(static_cast<std::size_t>(c.id));
-        auto* action =
-            new QAction(QIcon::fromTheme(c.icon, style()->standardIcon(fallbackIcon(c.id))), c.caption, this);
+        auto* action = new QAction(QIcon(new LazyIconEngine(c.icon, fallbackIcon(c.id))), c.caption, this);
         action->setObjectName(c.item);
         action->setStatusTip(MainCommandHint(c, built, unavailable));
         action->setToolTip(action->statusTip());
