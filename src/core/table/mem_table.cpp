@@ -248,7 +248,9 @@ const char* TMemTable::currentRow() const
 
 void TMemTable::ensureCalculated() const
 {
-    if (m_calcValid || m_inCalc) {
+    // The cache holds the current record's values: a row read past the cursor
+    // (a filter's candidate, a grid cell) is always computed anew.
+    if ((m_calcValid && m_filterRow == nullptr) || m_inCalc) {
         return;
     }
     m_calc->reset(m_columns.size());

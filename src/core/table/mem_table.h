@@ -106,6 +106,15 @@ public:
 
     bool Locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
+    // Cells of any row of the view, read without moving the cursor (the grid
+    // reads the rows it paints this way). Stored values only: the record being
+    // edited shows its values as they were before the edit until it is posted.
+    // Computed columns are computed for that row. Row and column must exist.
+    /** The cell as Field::DisplayText gives it: display format applied, empty when null. */
+    QString CellText(int row, int column) const;
+    /** The cell as Field::Value gives it: typed, invalid when null. */
+    QVariant CellValue(int row, int column) const;
+
     /** Keeps the records ordered by this column (ascending, stable); empty for insertion order. */
     void SetSortField(const QString& name);
     const QString& SortField() const { return m_sortFieldName; }
@@ -168,6 +177,7 @@ private:
     void ensureCalculated() const;
 
     void checkBrowseMode();
+    template <typename F> auto readRow(int row, F f) const;
     void setCurrent(int viewPos);
     int viewSize() const;
     size_t rowIndex(int viewPos) const;

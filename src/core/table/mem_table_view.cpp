@@ -148,6 +148,39 @@ bool TMemTable::SetRecNo(int recNo)
     return true;
 }
 
+// ---- cells of any row -----------------------------------------------------
+
+// The fields read the row that m_filterRow points at, as they do for a filter's
+// candidate: the cursor and its computed values stay as they are.
+template <typename F> auto TMemTable::readRow(int row, F f) const
+{
+    checkActive();
+    if (row < 0 || row >= viewSize()) {
+        throw AppError(QStringLiteral("Die Tabelle hat keinen Datensatz %1").arg(row + 1));
+    }
+    auto* self = const_cast<TMemTable*>(this);
+    const char* saved = m_filterRow;
+    self->m_filterRow = m_rows[rowIndex(row)].get();
+    try {
+        auto result = f();
+        self->m_filterRow = saved;
+        return result;
+    } catch (...) {
+        self->m_filterRow = saved;
+        throw;
+    }
+}
+
+QString TMemTable::CellText(int row, int column) const
+{
+    return readRow(row, [&] { return Fields(column).DisplayText(); });
+}
+
+QVariant TMemTable::CellValue(int row, int column) const
+{
+    return readRow(row, [&] { return Fields(column).Value(); });
+}
+
 // ---- locate, order, filter -------------------------------------------------
 
 QByteArray TMemTable::locateKey(int column, bool folded) const

@@ -360,6 +360,46 @@ private slots:
         QVERIFY(!t.StoredFields().contains(&t.FieldByName(QStringLiteral("BJ"))));
     }
 
+    void cellsOfAnyRowAreReadWithoutMovingTheCursor()
+    {
+        TMemTable t;
+        defineParts(t);
+        t.AddCalculatedField(QStringLiteral("BJ"), FieldType::String, 10);
+        t.SetOnCalcFields([](TMemTable& table) {
+            table.FieldByName(QStringLiteral("BJ"))
+                .SetAsString(QStringLiteral("Nr %1").arg(table.FieldByName(QStringLiteral("LAGER_NR")).AsInteger()));
+        });
+        t.FieldByName(QStringLiteral("VKPREIS")).SetDisplayFormat(QStringLiteral("0.00"));
+        t.Open();
+        add(t, 7, QStringLiteral("Tür"), 2.5);
+        add(t, 8, QStringLiteral("Haube"), 3);
+        add(t, 9, QStringLiteral("Spiegel"), 4);
+        t.SetRecNo(2);
+        const int bj = t.FieldByName(QStringLiteral("BJ")).Index();
+        QCOMPARE(t.FieldByName(QStringLiteral("BJ")).AsString(), QStringLiteral("Nr 8")); // current record cached
+        QCOMPARE(t.CellText(0, 2), FormatFloatPattern(QStringLiteral("0.00"), 2.5));
+        QCOMPARE(t.CellValue(0, 1), QVariant(QStringLiteral("Tür")));
+        QCOMPARE(t.CellText(2, bj), QStringLiteral("Nr 9")); // computed for that row, not the cursor's
+        QCOMPARE(t.CellValue(0, 3), QVariant());             // null
+        QCOMPARE(t.RecNo(), 2);
+        QCOMPARE(t.FieldByName(QStringLiteral("BJ")).AsString(), QStringLiteral("Nr 8"));
+
+        // While a record is edited the rows show what is stored; the edit buffer stays.
+        t.Edit();
+        t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QStringLiteral("neu"));
+        QCOMPARE(t.CellText(1, 1), QStringLiteral("Haube"));
+        QCOMPARE(t.FieldByName(QStringLiteral("ETEIL_BEZ")).AsString(), QStringLiteral("neu"));
+        t.Post();
+        QCOMPARE(t.CellText(1, 1), QStringLiteral("neu"));
+
+        // Positions are those of the filtered view.
+        t.SetFilter(
+            [](const TMemTable& table) { return table.FieldByName(QStringLiteral("LAGER_NR")).AsInteger() != 8; });
+        t.SetFiltered(true);
+        QCOMPARE(t.CellValue(1, 0), QVariant(9));
+        QVERIFY_THROWS_EXCEPTION(AppError, t.CellText(2, 0));
+    }
+
     void structureChangesOnlyWhileClosed()
     {
         TMemTable t;

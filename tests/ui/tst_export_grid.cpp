@@ -1,0 +1,294 @@
+#include "search/export_grid.h"
+#include "search/export_table_columns.h"
+#include "table/mem_table.h"
+#include "table/mem_table_model.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A stock table as the main window has it, with a few rows.
+void fill(TMemTable& t, int rows, bool withEbay = true)
+{
+    DefineExportTable(t, withEbay, withEbay);
+    t.Open();
+    for (int i = 0; i < rows; ++i) {
+        t.Append();
+        t.FieldByName(QStringLiteral("LAGER_NR")).SetAsInteger(1000 + i);
+        t.FieldByName(QStringLiteral("UGRPTEXT")).SetAsString(QStringLiteral("Außenspiegel"));
+        t.FieldByName(QStringLiteral("LP_KFZ")).SetAsInteger(i % 2 == 0 ? -1 : 0);
+        t.Post();
+    }
+}
+
+QStringList offeredInMenu(TExportGrid& grid)
+{
+    QStringList names;
+    const std::unique_ptr<QMenu> menu = grid.CreateColumnMenu();
+    for (const QAction* a : menu->actions()) {
+        names.append(a->objectName());
+    }
+    return names;
+}
+
+void toggleInMenu(TExportGrid& grid, const QString& name)
+{
+    const std::unique_ptr<QMenu> menu = grid.CreateColumnMenu();
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == name) {
+            a->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(name + QStringLiteral(" is not offered")));
+}
+
+const QStringList kNeverOffered = {"SONDERVERSAND",
+                                   "EINBAU_SEITE",
+                                   "PART_CODE",
+                                   "RecId",
+                                   "SCHWACKECODE",
+                                   "RABATT_SATZ",
+                                   "UST_SATZ",
+                                   "FABCODE",
+                                   "MODELLGRPCODE",
+                                   "KAT",
+                                   "MOTART",
+                                   "PROD_BEGIN",
+                                   "PROD_END"};
+
+} // namespace
+
+class TestExportGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void columnsFollowTheWindowState_data()
+    {
+        QTest::addColumn<int>("dbVersion");
+        QTest::addColumn<bool>("imagesFromDb");
+        QTest::addColumn<bool>("showImageInfo");
+        QTest::addColumn<QStringList>("head");
+        QTest::addColumn<bool>("imageFileName");
+
+        // clang-format off
+        QTest::newRow("image files")            << 284 << false << true
+                                                << QStringList{"LP_KFZ", "EBAY", "LAGER_NR", "UGRPTEXT"} << true;
+        QTest::newRow("image db without info")  << 284 << true  << false
+                                                << QStringList{"LP_KFZ", "EBAY", "LAGER_NR", "UGRPTEXT"} << false;
+        QTest::newRow("image db with info")     << 284 << true  << true
+                                                << QStringList{"LP_KFZ", "HasImages", "EBAY", "LAGER_NR"} << false;
+        QTest::newRow("database before eBay")   << 212 << true  << true
+                                                << QStringList{"LP_KFZ", "HasImages", "LAGER_NR", "UGRPTEXT"} << false;
+        // clang-format on
+    }
+
+    void columnsFollowTheWindowState()
+    {
+        QFETCH(int, dbVersion);
+        QFETCH(bool, imagesFromDb);
+        QFETCH(bool, showImageInfo);
+        QFETCH(QStringList, head);
+        QFETCH(bool, imageFileName);
+
+        TMemTable table;
+        fill(table, 3, dbVersion >= 225); // old databases have neither EBAY nor SONDERVERSAND
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.ApplyColumnState(dbVersion, imagesFromDb, showImageInfo);
+        const QStringList visible = grid.VisibleColumns();
+        QCOMPARE(visible.mid(0, head.size()), head);
+        QCOMPARE(visible.contains(QStringLiteral("ImageFileName")), imageFileName);
+        for (const QString& never : kNeverOffered + QStringList{"PART_PROPERTIES", "INS_DATE", "BJ"}) {
+            QVERIFY2(!visible.contains(never), qPrintable(never));
+        }
+        QCOMPARE(visible.indexOf(QStringLiteral("VERSANDKOSTEN")), visible.indexOf(QStringLiteral("VKPREIS_GEW")) + 1);
+
+        // Presentation: captions, hidden caption and picture of the vehicle place, fixed width.
+        const TMemTableModel* model = grid.model();
+        const int kfz = table.FieldByName(QStringLiteral("LP_KFZ")).Index();
+        QCOMPARE(model->headerData(kfz, Qt::Horizontal).toString(), QString());
+        QCOMPARE(model->headerData(table.FieldByName(QStringLiteral("KW")).Index(), Qt::Horizontal).toString(),
+                 QStringLiteral("KW "));
+        QVERIFY(model->data(model->index(0, kfz), Qt::DecorationRole).isValid());  // -1
+        QVERIFY(!model->data(model->index(1, kfz), Qt::DecorationRole).isValid()); // 0
+        QCOMPARE(grid.view()->horizontalHeader()->sectionSize(kfz), 20);
+        QCOMPARE(grid.view()->horizontalHeader()->sectionResizeMode(kfz), QHeaderView::Fixed);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            QVERIFY(!(model->flags(model->index(0, c)) & Qt::ItemIsEditable));
+        }
+    }
+
+    void layoutSurvivesSaveAndRestoreIntoAFreshGrid()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grid.ini"));
+        TMemTable table;
+        fill(table, 2);
+        QStringList saved;
+        int savedWidth = 0;
+        {
+            TExportGrid grid;
+            grid.SetTable(&table);
+            QHeaderView* header = grid.view()->horizontalHeader();
+            const int farbe = table.FieldByName(QStringLiteral("FARBE")).Index();
+            const int bez = table.FieldByName(QStringLiteral("ETEIL_BEZ")).Index();
+            const int kfz = table.FieldByName(QStringLiteral("LP_KFZ")).Index();
+            header->moveSection(header->visualIndex(farbe), header->visualIndex(bez)); // before the designation
+            header->moveSection(header->visualIndex(kfz), 20); // pinned: comes back to the front
+            header->resizeSection(bez, 250);
+            toggleInMenu(grid, QStringLiteral("KBANR"));
+            saved = grid.VisibleColumns();
+            QCOMPARE(saved.first(), QStringLiteral("LP_KFZ"));
+            QVERIFY(saved.indexOf(QStringLiteral("FARBE")) < saved.indexOf(QStringLiteral("ETEIL_BEZ")));
+            QVERIFY(!saved.contains(QStringLiteral("KBANR")));
+            savedWidth = header->sectionSize(bez);
+            grid.SaveLayout(file);
+        }
+        TMemTable other;
+        fill(other, 1);
+        TExportGrid fresh;
+        fresh.RestoreLayout(file); // before the table comes: the layout waits for it
+        fresh.SetTable(&other);
+        QCOMPARE(fresh.VisibleColumns(), saved);
+        QCOMPARE(fresh.view()->horizontalHeader()->sectionSize(other.FieldByName(QStringLiteral("ETEIL_BEZ")).Index()),
+                 savedWidth);
+        QVERIFY(!offeredInMenu(fresh).isEmpty());
+
+        // A damaged file changes nothing and a fixed column keeps its width.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[grdExport]\r\nLAGER_NR=zz\r\nLP_KFZ=9,300,1\r\n\x01\x02garbage");
+        f.close();
+        fresh.RestoreLayout(file);
+        QCOMPARE(fresh.VisibleColumns(), saved);
+        QCOMPARE(fresh.view()->horizontalHeader()->sectionSize(other.FieldByName(QStringLiteral("LP_KFZ")).Index()),
+                 20);
+    }
+
+    void headerMenuShowsAndHidesOnlyOfferedColumns()
+    {
+        TMemTable table;
+        fill(table, 1);
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.ApplyColumnState(284, false, false);
+        QStringList offered = offeredInMenu(grid);
+        QVERIFY(offered.contains(QStringLiteral("LP_KFZ")));
+        QVERIFY(offered.contains(QStringLiteral("ImageFileName")));
+        QVERIFY(!offered.contains(QStringLiteral("HasImages")));
+        for (const QString& never : kNeverOffered) {
+            QVERIFY2(!offered.contains(never, Qt::CaseInsensitive), qPrintable(never));
+        }
+
+        toggleInMenu(grid, QStringLiteral("FARBE"));
+        QVERIFY(!grid.VisibleColumns().contains(QStringLiteral("FARBE")));
+        toggleInMenu(grid, QStringLiteral("FARBE"));
+        QVERIFY(grid.VisibleColumns().contains(QStringLiteral("FARBE")));
+
+        // A column hidden by the user stays hidden when its rule allows it again.
+        toggleInMenu(grid, QStringLiteral("ImageFileName"));
+        grid.ApplyColumnState(284, true, false);
+        QVERIFY(!offeredInMenu(grid).contains(QStringLiteral("ImageFileName"))); // the rule hides it
+        grid.ApplyColumnState(284, false, false);
+        QVERIFY(!grid.VisibleColumns().contains(QStringLiteral("ImageFileName")));
+    }
+
+    void footerShowsRecordsTextAndRowCount()
+    {
+        TMemTable search;
+        fill(search, 3);
+        TMemTable exportList;
+        fill(exportList, 5);
+        TExportGrid grid;
+        grid.SetRecordsText(QStringLiteral("3 Datensätze"));
+        grid.SetTable(&search);
+        QCOMPARE(grid.FooterText(QStringLiteral("LAGER_NR")), QStringLiteral("3 Datensätze"));
+        QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QStringLiteral("3"));
+        search.First();
+        search.Delete();
+        QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QStringLiteral("2"));
+        grid.SetTable(&exportList);
+        QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QStringLiteral("5"));
+        exportList.EmptyTable();
+        QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QStringLiteral("0"));
+        QCOMPARE(grid.FooterText(QStringLiteral("FARBE")), QString());
+        grid.SetTable(nullptr);
+        QCOMPARE(grid.FooterText(QStringLiteral("UGRPTEXT")), QString());
+    }
+
+    void footerFollowsTheColumns()
+    {
+        TMemTable table;
+        fill(table, 3);
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView* view = grid.view();
+        const int subgroup = table.FieldByName(QStringLiteral("UGRPTEXT")).Index();
+        const auto underTheColumn = [&] {
+            const QRect footer = grid.FooterRect(QStringLiteral("UGRPTEXT"));
+            const QPoint column = view->viewport()->mapToGlobal(QPoint(view->columnViewportPosition(subgroup), 0));
+            return footer.left() == column.x() && footer.width() == view->columnWidth(subgroup);
+        };
+        QVERIFY(underTheColumn());
+        view->horizontalHeader()->resizeSection(table.FieldByName(QStringLiteral("LAGER_NR")).Index(), 200);
+        QVERIFY(underTheColumn());
+        view->horizontalScrollBar()->setValue(150);
+        QVERIFY(view->columnViewportPosition(subgroup) < 200); // really scrolled
+        QVERIFY(underTheColumn());
+        toggleInMenu(grid, QStringLiteral("UGRPTEXT"));
+        QVERIFY(grid.FooterRect(QStringLiteral("UGRPTEXT")).isEmpty());
+    }
+
+    void contextMenuRequestIsHandedOnInGlobalCoordinates()
+    {
+        TExportGrid grid;
+        QSignalSpy requested(&grid, &TExportGrid::contextMenuRequested);
+        emit grid.view()->customContextMenuRequested(QPoint(5, 7));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.first().at(0).toPoint(), grid.view()->viewport()->mapToGlobal(QPoint(5, 7)));
+    }
+
+    void severalRowsAreSelectedAndRowsAreHighEnough()
+    {
+        TMemTable table;
+        fill(table, 4);
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.resize(800, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView* view = grid.view();
+        const int col = table.FieldByName(QStringLiteral("LAGER_NR")).Index();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid.model()->index(0, col)).center());
+        QTest::mouseClick(view->viewport(),
+                          Qt::LeftButton,
+                          Qt::ControlModifier,
+                          view->visualRect(grid.model()->index(2, col)).center());
+        QList<int> rows;
+        for (const QModelIndex& i : grid.SelectedRows()) {
+            rows.append(i.row());
+        }
+        QCOMPARE(rows, (QList<int>{0, 2}));
+        QVERIFY(view->rowHeight(0) >= 21);
+        QVERIFY(view->verticalHeader()->isVisible()); // the row indicator
+    }
+};
+
+QTEST_MAIN(TestExportGrid)
+#include "tst_export_grid.moc"
