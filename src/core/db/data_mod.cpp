@@ -6,6 +6,7 @@
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "db/db_error.h"
 #include "db/fb_environment.h"
@@ -274,10 +275,10 @@ void TDataMod::IbDbAfterConnect()
     m_zeroPadding = -1;
     m_qryStore->SetSQL(QString());
     removeColumnsBeforeVersion(*m_qryStore);
-    if (m_app.GetSettingsInteger(QStringLiteral("ImagesFromDB")) != 0 && !ConnectImageDb()) {
+    if (m_app.GetSettingsInteger(SettingsKey::ImagesFromDB) != 0 && !ConnectImageDb()) {
         m_ui.ShowInfoMessage(message("msgImageDBConnectError") + QStringLiteral("\n\r")
                              + message("msgResetSetupParam"));
-        TIniFile(m_app.SettingsFile()).WriteBool(QStringLiteral("Settings"), QStringLiteral("ImagesFromDB"), false);
+        TIniFile(m_app.SettingsFile()).WriteBool(kSettingsSection, SettingsKey::ImagesFromDB, false);
     }
     LoadQueryIntoTable(QStringLiteral("select * from versandkosten where versandkosten_id > 0 order by versandkosten"),
                        m_shippingCosts);

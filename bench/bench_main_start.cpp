@@ -1,0 +1,143 @@
+// Start of the desktop program up to the first idle pass of the main window,
+// against a bare program that makes the same connection and runs the same
+// start-up list queries (offscreen platform):
+//   window: TAppMod, TDataMod::DataModuleCreate, TMainFrm constructed and
+//           shown, events processed until the event loop first goes idle;
+//   bare:   TAppMod, TDataMod::DataModuleCreate (which loads the shipping-cost
+//           steps), the part-group list query into a TMemTable.
+// Both run alternately several times in the same process; the medians are compared.
+//   bench_main_start [parts] [rounds]   defaults 100000 and 7
+
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/user_interaction.h"
+#include "db/data_mod.h"
+#include "search/main_frm.h"
+#include "table/mem_table.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class Silent : public UserInteraction
+{
+public:
+    void ShowInfoMessage(const QString& text) override { std::printf("info: %s\n", qPrintable(text)); }
+    void ShowErrorMessage(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    DialogResult AskQuestion(const QString&) override { return DialogResult::Yes; }
+    bool SelectFolder(const QString&, QString&) override { return false; }
+    bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
+    bool SelectSaveFile(QString&, const QString&, const QString&) override { return false; }
+    bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
+};
+
+double ms(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double bareStart(const QString& prog)
+{
+    QElapsedTimer t;
+    t.start();
+    TAppMod app(prog, prog);
+    Silent ui;
+    TDataMod data(app, ui);
+    if (!data.DataModuleCreate()) {
+        return -1;
+    }
+    TMemTable partGroups;
+    data.LoadQueryIntoTable(QStringLiteral("SELECT * FROM PART_BAUGRP order by baugrp_bez"), partGroups);
+    return ms(t);
+}
+
+double windowStart(const QString& prog)
+{
+    QElapsedTimer t;
+    t.start();
+    TAppMod app(prog, prog);
+    Silent ui;
+    TDataMod data(app, ui);
+    if (!data.DataModuleCreate()) {
+        return -1;
+    }
+    TMainFrm frm(app, data, ui);
+    frm.show();
+    QEventLoop loop;
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = ms(t);
+    frm.hide();
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    const int parts = args.value(1, QStringLiteral("100000")).toInt();
+    const int rounds = std::max(1, args.value(2, QStringLiteral("7")).toInt());
+
+    const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
+    if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
+        QProcess gen;
+        gen.setProcessChannelMode(QProcess::ForwardedChannels);
+        gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-make-fixture"),
+                  {QStringLiteral("--parts"), QString::number(parts), QStringLiteral("--out"), fixture});
+        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+            std::printf("fixture generation failed\n");
+            return 1;
+        }
+    }
+
+    // A program folder with the client library beside it: local mode on the fixture.
+    QTemporaryDir install;
+    const QString prog = install.path() + QLatin1Char('/');
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                prog + QStringLiteral("hvPTLStr.ini"));
+    QFile lib(prog + QStringLiteral("libfbclient.so"));
+    lib.open(QIODevice::WriteOnly);
+    lib.close();
+    TIniFile settings(prog + QStringLiteral("hvPTL.ini"));
+    settings.WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), fixture);
+    settings.WriteString(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
+
+    // One of each first, so the engine, the fonts and the file cache are warm for both.
+    bareStart(prog);
+    windowStart(prog);
+    std::vector<double> bare;
+    std::vector<double> window;
+    for (int i = 0; i < rounds; ++i) {
+        bare.push_back(bareStart(prog));
+        window.push_back(windowStart(prog));
+    }
+    const double b = median(bare);
+    const double w = median(window);
+    std::printf("start on %d parts, median of %d rounds\n", parts, rounds);
+    std::printf("  bare connection and list queries: %8.1f ms\n", b);
+    std::printf("  main window to first idle pass:   %8.1f ms  ratio %.2f (goal <= 1.3)\n", w, w / b);
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "search/main_settings.h"
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/format.h"
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "app/settings_keys.h"
+#include "app/user_interaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Texts of message keys; a message text whose placeholders do not fit the
+// value is shown unformatted next to it rather than stopping the start.
+QString formatted(const TAppMod& app, const char* key, const QString& value)
+{
+    const QString text = app.GetMessageText(QLatin1String(key));
+    try {
+        return FormatText(text, value);
+    } catch (const AppError&) {
+        return text + QLatin1Char(' ') + value;
+    }
+}
+
+/**
+ * One folder setting: the stored folder when it exists, else the default,
+ * created and written back. Folders that could not be made usable are added
+ * to failed.
+ */
+QString readFolder(
+    const TAppMod& app, UserInteraction& ui, QLatin1String key, const QString& defaultFolder, QStringList& failed)
+{
+    const TIniFile ini(app.SettingsFile());
+    const QString stored = ini.ReadString(kSettingsSection, key, QString());
+    const QString folder = stored.isEmpty() ? defaultFolder : withSeparator(normalizeSeparators(stored));
+    if (folderExists(folder)) {
+        return withSeparator(resolvePathCaseInsensitive(folder));
+    }
+    if (!stored.isEmpty()) {
+        ui.ShowInfoMessage(formatted(app, "msgFolderNotFound", stored) + QLatin1Char(' ')
+                           + app.GetMessageText(QStringLiteral("msgFolderToDefault")));
+    }
+    bool usable = QDir().mkpath(defaultFolder) && QFileInfo(defaultFolder).isDir();
+    try {
+        TIniFile(app.SettingsFile()).WriteString(kSettingsSection, key, defaultFolder);
+    } catch (const AppError&) {
+        usable = false;
+    }
+    if (!usable) {
+        failed << defaultFolder;
+    }
+    return defaultFolder;
+}
+
+} // namespace
+
+MainSettings ReadMainSettings(const TAppMod& app, UserInteraction& ui)
+{
+    MainSettings s;
+    QStringList failed;
+    s.dataPath = readFolder(app, ui, SettingsKey::DataPath, app.DataFolder() + SettingsDefault::DataFolder, failed);
+    s.imagePath = readFolder(app, ui, SettingsKey::ImagePath, app.DataFolder() + SettingsDefault::ImageFolder, failed);
+    if (!failed.isEmpty()) {
+        ui.ShowErrorMessage(formatted(app, "msgDefaultFolderFailed", failed.join(QStringLiteral(", "))));
+    }
+
+    const TIniFile ini(app.SettingsFile());
+    s.minPrice = ini.ReadInteger(kSettingsSection, SettingsKey::MinPrice, SettingsDefault::MinPrice);
+    s.bruttoPrice = ini.ReadBool(kSettingsSection, SettingsKey::BruttoPrice, SettingsDefault::BruttoPrice);
+    s.inStockOnly = ini.ReadBool(kSettingsSection, SettingsKey::InStockOnly, SettingsDefault::InStockOnly);
+    s.imagesFromDb = ini.ReadBool(kSettingsSection, SettingsKey::ImagesFromDB, SettingsDefault::ImagesFromDB);
+    s.forceWrite = ini.ReadBool(kSettingsSection, SettingsKey::ForceWrite, SettingsDefault::ForceWrite);
+    s.showImageInfo = ini.ReadBool(kSettingsSection, SettingsKey::ShowImageInfo, SettingsDefault::ShowImageInfo);
+    return s;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "search/main_commands.h"
+
+#include <array>
+#include <bitset>
+
+/** The two tabs above the grid. */
+enum class MainTab
+{
+    Search, // "Suche": the search result
+    Export  // "Export": the export list
+};
+
+/** What the main window's commands depend on. */
+struct MainWindowState
+{
+    MainTab tab = MainTab::Search;
+    int searchRows = 0;
+    int exportRows = 0;
+    bool imagesFromDb = false;
+    /** Which commands have their function in this build; starts from the command table. */
+    std::bitset<kMainCommandCount> built = BuiltCommands();
+
+    static std::bitset<kMainCommandCount> BuiltCommands();
+};
+
+struct CommandState
+{
+    bool shown = true;
+    bool enabled = true;
+
+    friend bool operator==(const CommandState&, const CommandState&) = default;
+};
+
+using MainCommandStates = std::array<CommandState, kMainCommandCount>;
+
+/**
+ * Which commands are shown and enabled for a window state: the search
+ * commands on "Suche", the export-list commands on "Export", a command that
+ * works on a table only while that table has rows, "Bilder einfügen" hidden
+ * while pictures come from the image database. A command that is not built
+ * yet keeps its visibility and is disabled.
+ */
+MainCommandStates CommandStatesFor(const MainWindowState& state);
+
+inline const CommandState& StateOf(const MainCommandStates& states, MainCommand command)
+{
+    return states[static_cast<std::size_t>(command)];
+}

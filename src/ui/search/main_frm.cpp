@@ -1,0 +1,480 @@
+#include "search/main_frm.h"
+
+#include "ui_main_frm.h"
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/confirm_keys.h"
+#include "app/user_interaction.h"
+#include "app/window_placement.h"
+#include "db/data_mod.h"
+#include "search/export_table_columns.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIconEngine>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("TMainFrm");
+const QString kLeftWidthKey = QStringLiteral("pnlLeft");
+constexpr int kEventInterval = 30; // ms between two passes of pending events during a progress
+
+// Fallback pictures where the desktop has no icon theme.
+QStyle::StandardPixmap fallbackIcon(MainCommand command)
+{
+    switch (command) {
+    case MainCommand::ItemExport:
+    case MainCommand::exportCompleteItem:
+        return QStyle::SP_DialogApplyButton;
+    case MainCommand::ItemTrans:
+        return QStyle::SP_DriveNetIcon;
+    case MainCommand::ItemfileOpen:
+        return QStyle::SP_DialogOpenButton;
+    case MainCommand::ItemFileSave:
+        return QStyle::SP_DialogSaveButton;
+    case MainCommand::itemClose:
+        return QStyle::SP_DialogCloseButton;
+    case MainCommand::ItemSearch:
+        return QStyle::SP_FileDialogContentsView;
+    case MainCommand::ItemCheckImages:
+        return QStyle::SP_FileDialogDetailedView;
+    case MainCommand::ItemCopy:
+        return QStyle::SP_ArrowRight;
+    case MainCommand::ItemDelete:
+        return QStyle::SP_TrashIcon;
+    case MainCommand::ItemTableClear:
+        return QStyle::SP_DialogResetButton;
+    case MainCommand::ItemSetup:
+    case MainCommand::itemPartPropertyVarList:
+        return QStyle::SP_FileDialogListView;
+    case MainCommand::ItemHelp:
+        return QStyle::SP_DialogHelpButton;
+    case MainCommand::ItemAbout:
+        return QStyle::SP_MessageBoxInformation;
+    }
+    return QStyle::SP_CustomBase;
+}
+
+/**
+ * A command picture that is looked up when it is first drawn: the theme icon,
+ * else the style's standard picture. Loading all fifteen at construction costs
+ * more than the rest of the window; most of them sit in closed menus.
+ */
+class LazyIconEngine : public QIconEngine
+{
+public:
+    LazyIconEngine(QString themeName, QStyle::StandardPixmap fallback)
+        : m_themeName(std::move(themeName))
+        , m_fallback(fallback)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return m_themeName; }
+    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_resolved) {
+            m_icon = QIcon::fromTheme(m_themeName);
+            if (m_icon.isNull()) {
+                m_icon = QApplication::style()->standardIcon(m_fallback);
+            }
+            m_resolved = true;
+        }
+        return m_icon;
+    }
+
+    QString m_themeName;
+    QStyle::StandardPixmap m_fallback;
+    QIcon m_icon;
+    bool m_resolved = false;
+};
+
+// The tabs "Suche" and "Export" are at least 100 pixels wide.
+class TabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setWidth(qMax(size.width(), 100));
+        return size;
+    }
+};
+
+} // namespace
+
+// Follows the row counts of the two tables so the commands change with them.
+class TMainFrm::TableWatch : public TMemTableListener
+{
+public:
+    TableWatch(TMainFrm& frm, TMemTable& table)
+        : m_frm(frm)
+        , m_table(table)
+    {
+        m_table.AddListener(this);
+    }
+    ~TableWatch() override { m_table.RemoveListener(this); }
+    TableWatch(const TableWatch&) = delete;
+    TableWatch& operator=(const TableWatch&) = delete;
+
+    void rowsAboutToBeInserted(int, int) override {}
+    void rowsInserted() override { m_frm.updateCommands(); }
+    void rowsAboutToBeRemoved(int, int) override {}
+    void rowsRemoved() override { m_frm.updateCommands(); }
+    void rowChanged(int) override {}
+    void aboutToReset() override {}
+    void reset() override { m_frm.updateCommands(); }
+
+private:
+    TMainFrm& m_frm;
+    TMemTable& m_table;
+};
+
+TMainFrm::TMainFrm(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::TMainFrm>())
+    , m_app(app)
+    , m_data(data)
+    , m_userInteraction(ui)
+{
+    m_ui->setupUi(this);
+    FormCreate();
+    // Help and About arrive with their own windows; until then they say so.
+    SetCommandAvailable(MainCommand::ItemHelp, false);
+    SetCommandAvailable(MainCommand::ItemAbout, false);
+}
+
+TMainFrm::~TMainFrm()
+{
+    m_watch.reset();
+    m_searchWatch.reset();
+}
+
+void TMainFrm::FormCreate()
+{
+    // The two tables carry the columns the parts database delivers.
+    const int version = m_data.DbVersion();
+    for (TMemTable* table : {&m_tblSearch, &m_tblExport}) {
+        DefineExportTable(*table, version >= 213, version >= 225, version >= 215 ? 30 : 15);
+        table->Open();
+    }
+    m_searchWatch = std::make_unique<TableWatch>(*this, m_tblSearch);
+    m_watch = std::make_unique<TableWatch>(*this, m_tblExport);
+
+    buildCommands();
+
+    m_tabBar = new TabBar(m_ui->pnlClient);
+    m_tabBar->setObjectName(QStringLiteral("cxTabControl"));
+    m_tabBar->setExpanding(false);
+    m_tabBar->addTab(QStringLiteral("Suche"));
+    m_tabBar->addTab(QStringLiteral("Export"));
+    m_ui->pnlClientLayout->addWidget(m_tabBar);
+    createGrid();
+
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusText->setMinimumWidth(300);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setFixedWidth(200);
+    m_progressBar->setVisible(false);
+    m_statusInfo = new QLabel(this);
+    m_statusInfo->setObjectName(QStringLiteral("StatusPanel2"));
+    m_ui->StatusBar->addWidget(m_statusText);
+    m_ui->StatusBar->addWidget(m_progressBar);
+    m_ui->StatusBar->addWidget(m_statusInfo, 1);
+
+    // The left panel keeps its width when the window grows or shrinks.
+    m_ui->cxSplitter->setStretchFactor(0, 0);
+    m_ui->cxSplitter->setStretchFactor(1, 1);
+    restorePlacement();
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, &TMainFrm::cxTabControlChange);
+    connect(m_ui->cxSplitter, &QSplitter::splitterMoved, this, [this] { m_leftWidth = leftPanelWidth(); });
+    SetCurrentTab(MainTab::Search);
+    cxTabControlChange(m_tabBar->currentIndex());
+
+    ReadSettings();
+    setWindowTitle(QStringLiteral("Holvine Portelo"));
+
+    m_data.LoadQueryIntoTable(QStringLiteral("SELECT * FROM PART_BAUGRP order by baugrp_bez"), m_tblPartGroup);
+    updateCommands();
+}
+
+void TMainFrm::buildCommands()
+{
+    const QString unavailable = m_app.GetMessageText(QStringLiteral("msgCommandNotYetAvailable"));
+    for (const MainCommandDef& c : MainCommands()) {
+        const bool built = m_state.built.test(static_cast<std::size_t>(c.id));
+        auto* action = new QAction(QIcon(new LazyIconEngine(c.icon, fallbackIcon(c.id))), c.caption, this);
+        action->setObjectName(c.item);
+        action->setStatusTip(MainCommandHint(c, built, unavailable));
+        action->setToolTip(action->statusTip());
+        if (!c.key.isEmpty()) {
+            action->setShortcut(QKeySequence(c.key, QKeySequence::PortableText));
+        }
+        m_actions[static_cast<std::size_t>(c.id)] = action;
+        addAction(action); // keys work whether or not a menu shows the command
+    }
+    connect(Action(MainCommand::itemClose), &QAction::triggered, this, [this] {
+        RunCommand([this] { itemCloseClick(); });
+    });
+    connect(
+        Action(MainCommand::ItemHelp), &QAction::triggered, this, [this] { RunCommand([this] { ItemHelpClick(); }); });
+    connect(Action(MainCommand::ItemAbout), &QAction::triggered, this, [this] {
+        RunCommand([this] { ItemAboutClick(); });
+    });
+
+    auto fill = [this](QWidget* target, const QList<CommandPlacement>& entries) {
+        for (const CommandPlacement& p : entries) {
+            if (p.separatorBefore) {
+                auto* line = new QAction(target);
+                line->setSeparator(true);
+                target->addAction(line);
+            }
+            target->addAction(Action(p.command));
+        }
+    };
+    for (const CommandMenu& m : MainMenus()) {
+        QMenu* menu = m_ui->menuBar->addMenu(m.title);
+        menu->setObjectName(QStringLiteral("menu") + QString(m.title).remove(QLatin1Char('&')));
+        fill(menu, m.entries);
+    }
+    fill(m_ui->Symbolleiste, MainToolBar().entries);
+    m_ui->Symbolleiste->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu); // the bars cannot be switched off
+    m_gridMenu = new QMenu(this);
+    m_gridMenu->setObjectName(QStringLiteral("GridPopupMenu"));
+    fill(m_gridMenu, GridContextMenu());
+}
+
+void TMainFrm::createGrid()
+{
+    m_grid = new QTableView(m_ui->pnlClient);
+    m_grid->setObjectName(QStringLiteral("grdExport"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        showGridMenu(m_grid->viewport()->mapToGlobal(pos));
+    });
+    m_ui->pnlClientLayout->addWidget(m_grid, 1);
+}
+
+void TMainFrm::showTableInGrid(TMemTable* table)
+{
+    m_shownTable = table;
+}
+
+void TMainFrm::showGridMenu(const QPoint& globalPos)
+{
+    m_gridMenu->popup(globalPos);
+}
+
+void TMainFrm::SetCurrentTab(MainTab tab)
+{
+    m_tabBar->setCurrentIndex(tab == MainTab::Search ? 0 : 1);
+}
+
+void TMainFrm::cxTabControlChange(int index)
+{
+    const bool onSearch = index == 0;
+    if (!onSearch && m_ui->pnlLeft->isVisible()) {
+        m_leftWidth = leftPanelWidth();
+    }
+    m_state.tab = onSearch ? MainTab::Search : MainTab::Export;
+    m_ui->pnlLeft->setVisible(onSearch);
+    m_ui->cxSplitter->setEnabled(onSearch);
+    if (onSearch) {
+        m_ui->cxSplitter->setSizes({m_leftWidth, qMax(1, m_ui->cxSplitter->width() - m_leftWidth)});
+    }
+    showTableInGrid(onSearch ? &m_tblSearch : &m_tblExport);
+    updateCommands();
+}
+
+void TMainFrm::ReadSettings()
+{
+    m_settings = ReadMainSettings(m_app, m_userInteraction);
+    SetImagesFromDB(m_settings.imagesFromDb);
+    SetShowImageInfo(m_settings.showImageInfo);
+}
+
+void TMainFrm::SetImagesFromDB(bool on)
+{
+    m_settings.imagesFromDb = on;
+    m_state.imagesFromDb = on;
+    updateCommands();
+}
+
+void TMainFrm::SetShowImageInfo(bool on)
+{
+    m_settings.showImageInfo = on;
+}
+
+void TMainFrm::SetCommandAvailable(MainCommand command, bool available)
+{
+    const MainCommandDef& c = MainCommandInfo(command);
+    m_state.built.set(static_cast<std::size_t>(command), available);
+    Action(command)->setStatusTip(
+        MainCommandHint(c, available, m_app.GetMessageText(QStringLiteral("msgCommandNotYetAvailable"))));
+    Action(command)->setToolTip(Action(command)->statusTip());
+    updateCommands();
+}
+
+void TMainFrm::updateCommands()
+{
+    if (m_actions[0] == nullptr) {
+        return; // still being built
+    }
+    m_state.searchRows = m_tblSearch.Active() ? m_tblSearch.RecordCount() : 0;
+    m_state.exportRows = m_tblExport.Active() ? m_tblExport.RecordCount() : 0;
+    const MainCommandStates states = CommandStatesFor(m_state);
+    for (std::size_t i = 0; i < kMainCommandCount; ++i) {
+        m_actions[i]->setVisible(states[i].shown);
+        m_actions[i]->setEnabled(states[i].enabled);
+    }
+}
+
+void TMainFrm::SetProgress(const QString& text, bool show, int total)
+{
+    m_progress.SetProgress(text, show, total);
+    m_progressBar->setValue(0);
+    m_statusText->setText(text);
+    m_progressBar->setVisible(show);
+    m_sinceEvents.start();
+}
+
+void TMainFrm::StepProgress()
+{
+    if (!m_progress.StepProgress()) {
+        return;
+    }
+    m_progressBar->setValue(m_progress.position());
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventInterval) {
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
+}
+
+void TMainFrm::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const EAbort&) {
+        // ended on purpose, nothing to show
+    } catch (const AppError& e) {
+        m_userInteraction.ShowErrorMessage(e.message());
+    } catch (const std::exception& e) {
+        m_userInteraction.ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainFrm::itemCloseClick()
+{
+    close();
+}
+
+void TMainFrm::ItemHelpClick() {}
+
+void TMainFrm::ItemAboutClick() {}
+
+bool TMainFrm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // Hints go to panel 0 instead of covering the whole status bar.
+        m_statusText->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event)
+{
+    if (m_app.ConfirmEnabled(ConfirmKey::AppExit)
+        && m_userInteraction.AskQuestion(m_app.GetMessageText(QStringLiteral("msgAppExit"))) != DialogResult::Yes) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainFrm::FormClose()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    storePlacement();
+}
+
+int TMainFrm::leftPanelWidth() const
+{
+    const QList<int> sizes = m_ui->cxSplitter->sizes();
+    return !sizes.isEmpty() && sizes.first() > 0 ? sizes.first() : m_leftWidth;
+}
+
+void TMainFrm::restorePlacement()
+{
+    const TWindowPlacement p = TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {kLeftWidthKey});
+    m_leftWidth = qMax(m_ui->pnlLeft->minimumWidth(), p.extras.value(kLeftWidthKey, kDefaultLeftWidth));
+    if (p.geometry.isValid()) {
+        // A window stored on a screen that is gone would open out of reach: keep the default then.
+        bool onScreen = false;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            onScreen = onScreen || screen->availableGeometry().intersects(p.geometry);
+        }
+        if (onScreen) {
+            setGeometry(p.geometry);
+        }
+    }
+    if (p.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    m_ui->cxSplitter->setSizes({m_leftWidth, qMax(1, width() - m_leftWidth)});
+}
+
+void TMainFrm::storePlacement() const
+{
+    TWindowPlacement p;
+    p.geometry = isMaximized() ? normalGeometry() : geometry();
+    p.maximized = isMaximized();
+    p.extras.insert(kLeftWidthKey, m_ui->pnlLeft->isVisible() ? leftPanelWidth() : m_leftWidth);
+    p.Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the window open
+}

@@ -1,0 +1,326 @@
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/settings_keys.h"
+#include "db/data_mod.h"
+#include "fixture_db.h"
+#include "scripted_user_interaction.h"
+#include "search/main_frm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// An installed program (message file, settings, Sys tree, the client library beside it so the
+// database is a local file) with its own copy of the parts-database fixture, connected.
+struct Installation
+{
+    QTemporaryDir dir;
+    QString prog = dir.filePath(QStringLiteral("prog/"));
+    QString db = dir.filePath(QStringLiteral("db/"));
+    std::unique_ptr<TAppMod> app;
+    ScriptedUserInteraction ui;
+    std::unique_ptr<TDataMod> data;
+
+    Installation()
+    {
+        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+        QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
+        QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
+        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile lib(prog + QStringLiteral("libfbclient.so"));
+        lib.open(QIODevice::WriteOnly);
+        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
+        setting(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
+        data = std::make_unique<TDataMod>(*app, ui);
+    }
+
+    void setting(const QString& section, const QString& key, const QString& value) const
+    {
+        TIniFile(prog + QStringLiteral("hvPTL.ini")).WriteString(section, key, value);
+    }
+    std::unique_ptr<TMainFrm> window()
+    {
+        auto frm = std::make_unique<TMainFrm>(*app, *data, ui);
+        frm->show();
+        return frm;
+    }
+};
+
+void appendPart(TMemTable& table, int stockNo)
+{
+    table.Append();
+    table.FieldByName(QStringLiteral("LAGER_NR")).SetValue(stockNo);
+    table.Post();
+}
+
+QStringList visibleItems(const QList<QAction*>& actions)
+{
+    QStringList items;
+    for (const QAction* a : actions) {
+        if (a->isSeparator()) {
+            items << QStringLiteral("|");
+        } else if (a->isVisible()) {
+            items << a->objectName();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+class TestMainFrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(!FixtureDb::make(QStringLiteral("current")).isEmpty()); }
+
+    void init()
+    {
+        m_inst = std::make_unique<Installation>();
+        QVERIFY(m_inst->data->DataModuleCreate());
+    }
+
+    void cleanup()
+    {
+        m_inst.reset();
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void startsOnSearchTab()
+    {
+        auto frm = m_inst->window();
+        auto* splitter = frm->findChild<QSplitter*>(QStringLiteral("cxSplitter"));
+        auto* left = frm->findChild<QWidget*>(QStringLiteral("pnlLeft"));
+        auto* tabs = frm->findChild<QTabBar*>(QStringLiteral("cxTabControl"));
+        QVERIFY(splitter && left && tabs);
+        QVERIFY(frm->findChild<QWidget*>(QStringLiteral("SearchModeBook")));
+        QVERIFY(frm->findChild<QWidget*>(QStringLiteral("SearchBook")));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Holvine Portelo"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Suche"));
+        QVERIFY(left->isVisible());
+        QVERIFY(splitter->isEnabled());
+        QCOMPARE(frm->ShownTable(), &frm->tblSearch());
+        QVERIFY(!frm->Action(MainCommand::ItemfileOpen)->isVisible());
+        QVERIFY(frm->Action(MainCommand::ItemSearch)->isVisible());
+        QVERIFY(m_inst->ui.shown().isEmpty()); // fresh installation: folders made without a word
+        QVERIFY(QFileInfo(frm->Settings().dataPath).isDir());
+
+        QStringList menus;
+        for (const QAction* a : frm->menuBar()->actions()) {
+            menus << a->text();
+        }
+        QCOMPARE(menus,
+                 QStringList({QStringLiteral("&Datei"),
+                              QStringLiteral("&Bearbeiten"),
+                              QStringLiteral("&Optionen"),
+                              QStringLiteral("&Hilfe")}));
+        auto* bar = frm->findChild<QToolBar*>(QStringLiteral("Symbolleiste"));
+        QVERIFY(bar && !bar->isMovable() && !bar->isFloatable());
+        QVERIFY(!bar->toggleViewAction()->isVisible());
+
+        tabs->setCurrentIndex(1);
+        QVERIFY(!left->isVisible());
+        QVERIFY(!splitter->isEnabled());
+        QCOMPARE(frm->ShownTable(), &frm->tblExport());
+        QCOMPARE(visibleItems(frm->GridMenu()->actions()),
+                 QStringList({QStringLiteral("ItemExport"),
+                              QStringLiteral("|"),
+                              QStringLiteral("ItemfileOpen"),
+                              QStringLiteral("ItemFileSave"),
+                              QStringLiteral("|"),
+                              QStringLiteral("ItemDelete"),
+                              QStringLiteral("ItemTableClear")}));
+        tabs->setCurrentIndex(0);
+        QVERIFY(left->isVisible());
+        QCOMPARE(frm->ShownTable(), &frm->tblSearch());
+    }
+
+    // Hints appear in panel 0; a command whose function is missing says so in its hint.
+    void hintsInStatusPanel()
+    {
+        auto frm = m_inst->window();
+        auto* panel = frm->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel);
+        frm->Action(MainCommand::itemClose)->showStatusText(frm.get());
+        QCOMPARE(panel->text(), QStringLiteral("Anwendung schließen"));
+        frm->Action(MainCommand::ItemSearch)->showStatusText(frm.get());
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Abfrage auf Lagerdaten ")), qPrintable(panel->text()));
+        QVERIFY(!frm->Action(MainCommand::ItemSearch)->isEnabled());
+    }
+
+    void commandsFollowTablesAndSettings()
+    {
+        auto frm = m_inst->window();
+        for (const MainCommandDef& c : MainCommands()) {
+            frm->SetCommandAvailable(c.id, true);
+        }
+        QAction* exportItem = frm->Action(MainCommand::ItemExport);
+        QAction* openItem = frm->Action(MainCommand::ItemfileOpen);
+        QAction* deleteItem = frm->Action(MainCommand::ItemDelete);
+        QAction* copyItem = frm->Action(MainCommand::ItemCopy);
+        QAction* images = frm->Action(MainCommand::ItemCheckImages);
+
+        QVERIFY(!deleteItem->isEnabled());
+        appendPart(frm->tblSearch(), 1001);
+        QVERIFY(deleteItem->isEnabled());
+        QVERIFY(copyItem->isEnabled());
+
+        frm->SetCurrentTab(MainTab::Export);
+        QVERIFY(exportItem->isVisible());
+        QVERIFY(!exportItem->isEnabled());
+        QVERIFY(openItem->isEnabled());
+        QVERIFY(!deleteItem->isEnabled());
+        appendPart(frm->tblExport(), 1001);
+        QVERIFY(exportItem->isEnabled());
+        QVERIFY(deleteItem->isEnabled());
+        frm->tblExport().Delete();
+        QVERIFY(!exportItem->isEnabled());
+        QVERIFY(!frm->Action(MainCommand::ItemTableClear)->isEnabled());
+
+        QVERIFY(images->isVisible());
+        frm->SetImagesFromDB(true);
+        QVERIFY(!images->isVisible());
+        // The setting comes back with the next read of the settings.
+        m_inst->setting(kSettingsSection, SettingsKey::ImagesFromDB, QStringLiteral("0"));
+        frm->ReadSettings();
+        QVERIFY(images->isVisible());
+    }
+
+    void appExit_data()
+    {
+        QTest::addColumn<QString>("confirm"); // [Confirm] AppExit, "" for absent
+        QTest::addColumn<int>("answer");      // 0: no question expected
+        QTest::addColumn<bool>("closes");
+        // clang-format off
+        QTest::newRow("asked, yes")       << ""  << int(DialogResult::Yes) << true;
+        QTest::newRow("asked, no")        << "1" << int(DialogResult::No)  << false;
+        QTest::newRow("asked, cancel")    << "1" << int(DialogResult::Cancel) << false;
+        QTest::newRow("switched off")     << "0" << 0                      << true;
+        // clang-format on
+    }
+
+    void appExit()
+    {
+        QFETCH(QString, confirm);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        if (!confirm.isEmpty()) {
+            m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), confirm);
+        }
+        if (answer != 0) {
+            m_inst->ui.queueAnswer(static_cast<DialogResult>(answer));
+        }
+        auto frm = m_inst->window();
+        frm->Action(MainCommand::itemClose)->trigger();
+        QCOMPARE(frm->isVisible(), !closes);
+        QCOMPARE(m_inst->ui.questions(),
+                 answer != 0 ? QStringList{m_inst->app->GetMessageText(QStringLiteral("msgAppExit"))} : QStringList());
+        QCOMPARE(m_inst->ui.unanswered(), 0);
+    }
+
+    void placementSurvivesRestart_data()
+    {
+        QTest::addColumn<bool>("closeOnExport");
+        QTest::newRow("closed on Suche") << false;
+        QTest::newRow("closed on Export") << true; // the hidden panel keeps its width
+    }
+
+    void placementSurvivesRestart()
+    {
+        QFETCH(bool, closeOnExport);
+        m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
+        const QRect where(60, 70, 900, 620);
+        {
+            auto frm = m_inst->window();
+            QCOMPARE(frm->findChild<QSplitter*>()->sizes().first(), TMainFrm::kDefaultLeftWidth);
+            frm->setGeometry(where);
+            auto* splitter = frm->findChild<QSplitter*>(QStringLiteral("cxSplitter"));
+            const QList<int> sizes = splitter->sizes();
+            splitter->setSizes({333, sizes.at(0) + sizes.at(1) - 333});
+            QCOMPARE(splitter->sizes().first(), 333);
+            if (closeOnExport) {
+                frm->SetCurrentTab(MainTab::Export);
+            }
+            QVERIFY(frm->close());
+        }
+        auto frm = m_inst->window();
+        QCOMPARE(frm->geometry(), where);
+        QCOMPARE(frm->findChild<QSplitter*>(QStringLiteral("cxSplitter"))->sizes().first(), 333);
+    }
+
+    // A damaged layout file leaves the defaults.
+    void damagedPlacementIgnored()
+    {
+        QFile f(m_inst->app->DialogLayoutFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[TMainFrm]\r\nLeft=x\r\nTop=\xff\r\nWidth=-5\r\nHeight=\r\npnlLeft=10\r\n\x01\x02\r\n");
+        f.close();
+        auto frm = m_inst->window();
+        QVERIFY(frm->width() >= frm->minimumWidth());
+        QCOMPARE(frm->findChild<QSplitter*>(QStringLiteral("cxSplitter"))->sizes().first(),
+                 250); // at least the minimum
+    }
+
+    void progressDisplay()
+    {
+        auto frm = m_inst->window();
+        auto* bar = frm->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        auto* panel = frm->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QVERIFY(bar && panel);
+        QVERIFY(!bar->isVisible());
+        frm->SetProgress(QStringLiteral("Lade Daten"), true, 3);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(panel->text(), QStringLiteral("Lade Daten"));
+        frm->StepProgress();
+        frm->StepProgress();
+        QCOMPARE(bar->value(), 67);
+        frm->SetProgress(QStringLiteral("Leer"), true, 0);
+        QCOMPARE(bar->value(), 0);
+        frm->StepProgress(); // a total of 0 is harmless
+        QCOMPARE(bar->value(), 0);
+        frm->SetProgress(QString(), false, 0);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(panel->text().isEmpty());
+    }
+
+    void commandErrorsAreShownAndWindowStays()
+    {
+        m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
+        auto frm = m_inst->window();
+        frm->RunCommand([] { throw AppError(QStringLiteral("Die Datei ist beschädigt.")); });
+        frm->RunCommand([] { throw std::runtime_error("out of range"); });
+        frm->RunCommand([] { throw EAbort(); });
+        QCOMPARE(m_inst->ui.messages(),
+                 QStringList({QStringLiteral("Die Datei ist beschädigt."), QStringLiteral("out of range")}));
+        QCOMPARE(m_inst->ui.shown().first().kind, ScriptedUserInteraction::Shown::Error);
+        QVERIFY(frm->isVisible());
+        frm->Action(MainCommand::itemClose)->trigger(); // still answers its commands
+        QVERIFY(!frm->isVisible());
+    }
+
+private:
+    std::unique_ptr<Installation> m_inst;
+};
+
+QTEST_MAIN(TestMainFrm)
+#include "tst_main_frm.moc"
