@@ -5,6 +5,7 @@
 #include "db/data_mod.h"
 #include "fixture_db.h"
 #include "scripted_user_interaction.h"
+#include "search/export_grid.h"
 #include "search/main_frm.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -182,10 +184,12 @@ private slots:
 
         QVERIFY(!deleteItem->isEnabled());
         appendPart(frm->tblSearch(), 1001);
+        QCOMPARE(frm->Grid()->view()->model()->rowCount(), 1);
         QVERIFY(deleteItem->isEnabled());
         QVERIFY(copyItem->isEnabled());
 
         frm->SetCurrentTab(MainTab::Export);
+        QCOMPARE(frm->Grid()->view()->model()->rowCount(), 0); // the grid shows the export list now
         QVERIFY(exportItem->isVisible());
         QVERIFY(!exportItem->isEnabled());
         QVERIFY(openItem->isEnabled());
@@ -238,14 +242,14 @@ private slots:
         QCOMPARE(m_inst->ui.unanswered(), 0);
     }
 
-    void placementSurvivesRestart_data()
+    void placementAndColumnsSurviveRestart_data()
     {
         QTest::addColumn<bool>("closeOnExport");
         QTest::newRow("closed on Suche") << false;
         QTest::newRow("closed on Export") << true; // the hidden panel keeps its width
     }
 
-    void placementSurvivesRestart()
+    void placementAndColumnsSurviveRestart()
     {
         QFETCH(bool, closeOnExport);
         m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
@@ -258,6 +262,15 @@ private slots:
             const QList<int> sizes = splitter->sizes();
             splitter->setSizes({333, sizes.at(0) + sizes.at(1) - 333});
             QCOMPARE(splitter->sizes().first(), 333);
+            // The user hides a column through the header's menu.
+            std::unique_ptr<QMenu> columns = frm->Grid()->CreateColumnMenu();
+            QAction* colour = nullptr;
+            for (QAction* a : columns->actions()) {
+                colour = a->text() == QLatin1String("Farbe") ? a : colour;
+            }
+            QVERIFY(colour && frm->Grid()->VisibleColumns().contains(QLatin1String("FARBE")));
+            colour->trigger();
+            QVERIFY(!frm->Grid()->VisibleColumns().contains(QLatin1String("FARBE")));
             if (closeOnExport) {
                 frm->SetCurrentTab(MainTab::Export);
             }
@@ -266,6 +279,8 @@ private slots:
         auto frm = m_inst->window();
         QCOMPARE(frm->geometry(), where);
         QCOMPARE(frm->findChild<QSplitter*>(QStringLiteral("cxSplitter"))->sizes().first(), 333);
+        QVERIFY(frm->Grid()->VisibleColumns().contains(QLatin1String("LAGER_NR")));
+        QVERIFY(!frm->Grid()->VisibleColumns().contains(QLatin1String("FARBE")));
     }
 
     // A damaged layout file leaves the defaults.

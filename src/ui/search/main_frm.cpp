@@ -8,6 +8,7 @@
 #include "app/user_interaction.h"
 #include "app/window_placement.h"
 #include "db/data_mod.h"
+#include "search/export_grid.h"
 #include "search/export_table_columns.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
-#include <QTableView>
 
 namespace {
 
@@ -181,6 +181,8 @@ TMainFrm::TMainFrm(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* p
 
 TMainFrm::~TMainFrm()
 {
+    // The grid (a child, destroyed after the members) must let go of the tables first.
+    m_grid->SetTable(nullptr);
     m_watch.reset();
     m_searchWatch.reset();
 }
@@ -286,20 +288,19 @@ void TMainFrm::buildCommands()
 
 void TMainFrm::createGrid()
 {
-    m_grid = new QTableView(m_ui->pnlClient);
+    m_grid = new TExportGrid(m_ui->pnlClient);
     m_grid->setObjectName(QStringLiteral("grdExport"));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        showGridMenu(m_grid->viewport()->mapToGlobal(pos));
-    });
+    m_grid->SetRecordsText(m_app.GetMessageText(QStringLiteral("lblRecords")));
+    connect(m_grid, &TExportGrid::contextMenuRequested, this, &TMainFrm::showGridMenu);
     m_ui->pnlClientLayout->addWidget(m_grid, 1);
+    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
+    m_grid->RestoreLayout(m_app.GridLayoutFile());
 }
 
 void TMainFrm::showTableInGrid(TMemTable* table)
 {
     m_shownTable = table;
+    m_grid->SetTable(table);
 }
 
 void TMainFrm::showGridMenu(const QPoint& globalPos)
@@ -339,12 +340,14 @@ void TMainFrm::SetImagesFromDB(bool on)
 {
     m_settings.imagesFromDb = on;
     m_state.imagesFromDb = on;
+    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
     updateCommands();
 }
 
 void TMainFrm::SetShowImageInfo(bool on)
 {
     m_settings.showImageInfo = on;
+    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
 }
 
 void TMainFrm::SetCommandAvailable(MainCommand command, bool available)
@@ -441,6 +444,11 @@ void TMainFrm::FormClose()
         return;
     }
     m_closed = true;
+    try {
+        m_grid->SaveLayout(m_app.GridLayoutFile());
+    } catch (const AppError&) {
+        // a lost column layout is no reason to keep the window open
+    }
     storePlacement();
 }
 

@@ -18,8 +18,8 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabBar;
-class QTableView;
 class TAppMod;
+class TExportGrid;
 class TDataMod;
 class UserInteraction;
 
@@ -71,6 +71,7 @@ public:
 
     QAction* Action(MainCommand command) const { return m_actions[static_cast<std::size_t>(command)]; }
     QMenu* GridMenu() const { return m_gridMenu; }
+    TExportGrid* Grid() const { return m_grid; }
     TMemTable& tblSearch() { return m_tblSearch; }
     TMemTable& tblExport() { return m_tblExport; }
     TMemTable& tblPartGroup() { return m_tblPartGroup; }
@@ -98,7 +99,6 @@ private:
     void restorePlacement();
     void storePlacement() const;
     int leftPanelWidth() const;
-    // The grid's place: a plain table view until the export grid widget is there.
     void createGrid();
     void showTableInGrid(TMemTable* table);
     void showGridMenu(const QPoint& globalPos);
@@ -120,7 +120,7 @@ private:
     std::array<QAction*, kMainCommandCount> m_actions{};
     QMenu* m_gridMenu = nullptr;
     QTabBar* m_tabBar = nullptr;
-    QTableView* m_grid = nullptr;
+    TExportGrid* m_grid = nullptr;
     QLabel* m_statusText = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusInfo = nullptr;
