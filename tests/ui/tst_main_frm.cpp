@@ -1,5 +1,6 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
+#include "app/help_window.h"
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "db/data_mod.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <memory>
@@ -331,6 +333,27 @@ private slots:
         QVERIFY(frm->isVisible());
         frm->Action(MainCommand::itemClose)->trigger(); // still answers its commands
         QVERIFY(!frm->isVisible());
+    }
+
+    void helpShowsTheMainWindowsPage()
+    {
+        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+        FixtureDb::copyTo(installed, m_inst->prog + QStringLiteral("help"));
+        m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
+        auto frm = m_inst->window();
+        QAction* help = frm->Action(MainCommand::ItemHelp);
+        QVERIFY(help->isEnabled());
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        help->trigger();
+        THelpWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            window = window != nullptr ? window : qobject_cast<THelpWindow*>(w);
+        }
+        QVERIFY(window != nullptr);
+        QVERIFY2(window->browser()->source().fileName() == QLatin1String("100.html"),
+                 qPrintable(window->browser()->source().toString()));
+        delete window;
+        frm->close();
     }
 
 private:

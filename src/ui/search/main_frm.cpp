@@ -2,9 +2,11 @@
 
 #include "ui_main_frm.h"
 
+#include "app/about_dlg.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
+#include "app/help_window.h"
 #include "app/user_interaction.h"
 #include "app/window_placement.h"
 #include "db/data_mod.h"
@@ -174,9 +176,6 @@ TMainFrm::TMainFrm(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* p
 {
     m_ui->setupUi(this);
     FormCreate();
-    // Help and About arrive with their own windows; until then they say so.
-    SetCommandAvailable(MainCommand::ItemHelp, false);
-    SetCommandAvailable(MainCommand::ItemAbout, false);
 }
 
 TMainFrm::~TMainFrm()
@@ -413,9 +412,15 @@ void TMainFrm::itemCloseClick()
     close();
 }
 
-void TMainFrm::ItemHelpClick() {}
+void TMainFrm::ItemHelpClick()
+{
+    ShowHelpTopic(m_app, kHelpContext, this);
+}
 
-void TMainFrm::ItemAboutClick() {}
+void TMainFrm::ItemAboutClick()
+{
+    ShowAbout(this, m_app);
+}
 
 bool TMainFrm::event(QEvent* event)
 {

@@ -1,0 +1,94 @@
+// portelo-screenshots DIR: renders the main window and every dialog of the
+// installation beside it into PNG files, with sample data loaded, so the look
+// of the windows can be checked without a screen (offscreen platform).
+
+#include "app/about_dlg.h"
+#include "app/app_message_dlg.h"
+#include "app/app_mod.h"
+#include "app/help_window.h"
+#include "app/version_info.h"
+#include "db/data_mod.h"
+#include "db/fb_environment.h"
+#include "db/server_dlg.h"
+#include "scripted_user_interaction.h"
+#include "search/main_frm.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget& window, const QString& folder, const QString& name)
+{
+    window.show();
+    QCoreApplication::processEvents();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool saved = window.grab().save(file);
+    window.close();
+    std::printf("%s %s\n", saved ? "geschrieben" : "FEHLER", qPrintable(file));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "Aufruf: portelo-screenshots ORDNER\n");
+        return 64;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    PrepareEmbeddedEngine();
+    TAppMod app = TAppMod::ForRunningProgram();
+    ScriptedUserInteraction ui;
+    TDataMod data(app, ui);
+    if (!data.DataModuleCreate()) {
+        std::fprintf(stderr, "Die Teiledatenbank ist nicht erreichbar: %s\n", qPrintable(data.FirstConnectError()));
+        return 5;
+    }
+    bool good = true;
+    {
+        TMainFrm main(app, data, ui);
+        main.resize(1180, 720);
+        // Sample data: the first parts of the stock in both tables.
+        const QString sample = QStringLiteral("select first 60 * from portelo('')");
+        data.LoadQueryIntoTable(sample, main.tblSearch());
+        data.LoadQueryIntoTable(QStringLiteral("select first 25 skip 60 * from portelo('')"), main.tblExport());
+        good &= save(main, folder, QStringLiteral("main_frm_suche"));
+        main.SetCurrentTab(MainTab::Export);
+        good &= save(main, folder, QStringLiteral("main_frm_export"));
+    }
+    {
+        TAppMessageDlg info(MessageDlgKind::Info, app.GetMessageText(QStringLiteral("msgLagerCheck")));
+        good &= save(info, folder, QStringLiteral("app_message_dlg_info"));
+        TAppMessageDlg question(MessageDlgKind::Question, app.GetMessageText(QStringLiteral("msgAppExit")));
+        good &= save(question, folder, QStringLiteral("app_message_dlg_frage"));
+        TAppMessageDlg error(
+            MessageDlgKind::Error,
+            QStringLiteral("Die Verbindung zur Teiledatenbank ist fehlgeschlagen: ")
+                + QStringLiteral("I/O error during \"open\" operation for file \"/daten/hv.fdb\" ").repeated(6));
+        good &= save(error, folder, QStringLiteral("app_message_dlg_fehler"));
+    }
+    {
+        TServerDlg server;
+        good &= save(server, folder, QStringLiteral("server_dlg"));
+    }
+    {
+        TAboutDlg about(app, TzdVersionInfo(), QDate::currentDate());
+        good &= save(about, folder, QStringLiteral("about_dlg"));
+    }
+    {
+        THelpWindow help(app.ProgramFolder() + QStringLiteral("help/"));
+        help.ShowPage(QStringLiteral("100.html"));
+        help.resize(760, 560);
+        good &= save(help, folder, QStringLiteral("help_window"));
+    }
+    return good ? 0 : 1;
+}
