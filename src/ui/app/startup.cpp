@@ -7,6 +7,7 @@
 #include "app/format.h"
 #include "app/qt_user_interaction.h"
 #include "app/single_instance.h"
+#include "app/stop_signals.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 
@@ -45,6 +46,7 @@ int RunPorteloWith(QApplication& app,
                    const MainWindowFactory& makeMainWindow)
 {
     QtUserInteraction ui;
+    WatchStopSignals();
     // Engine first: the embedded engine reads its lock folder once.
     PrepareEmbeddedEngine();
     TDataMod data(appMod, ui);

@@ -1,0 +1,76 @@
+#include "app/ini_file.h"
+#include "fixture_db.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The desktop program as a process: an installation of its own (program,
+// installed tree, a client-library file so the database is a local file) on a
+// copy of the parts-database fixture.
+class TestPorteloProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo"))) {
+            QSKIP("portelo is not built");
+        }
+        QVERIFY(!FixtureDb::make(QStringLiteral("current")).isEmpty());
+    }
+
+    void stopSignalsEndTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        // clang-format off
+        QTest::newRow("SIGTERM (logout, kill)") << int(SIGTERM);
+        QTest::newRow("SIGINT (Ctrl+C)")        << int(SIGINT);
+        QTest::newRow("SIGHUP (terminal gone)") << int(SIGHUP);
+        // clang-format on
+    }
+
+    // The database engine takes these signals when it starts; without our own
+    // handlers the program neither ends nor answers afterwards.
+    void stopSignalsEndTheProgram()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString prog = dir.filePath(QStringLiteral("prog/"));
+        const QString db = dir.filePath(QStringLiteral("db/"));
+        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+        for (const char* file : {"hvPTLStr.ini", "hvPTL.ini", "portelo"}) {
+            QVERIFY(QFile::copy(installed + QLatin1String(file), prog + QLatin1String(file)));
+        }
+        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile lib(prog + QStringLiteral("libfbclient.so"));
+        QVERIFY(lib.open(QIODevice::WriteOnly));
+        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
+        TIniFile(prog + QStringLiteral("hvPTL.ini"))
+            .WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PORTELO_COMMON_DATA"), dir.filePath(QStringLiteral("common")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(prog + QStringLiteral("portelo"), {});
+        QVERIFY(p.waitForStarted());
+        // Started, connected and showing its window: still running after a while.
+        QVERIFY2(!p.waitForFinished(4000), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        QVERIFY2(p.waitForFinished(30000), "the program ends when asked to by the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestPorteloProgram)
+#include "tst_portelo_program.moc"
