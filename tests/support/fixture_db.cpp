@@ -1,5 +1,7 @@
 #include "fixture_db.h"
 
+#include "app/ini_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +12,20 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+
+void FixtureDb::installProgram(const QString& prog, const QString& db, const QStringList& programs)
+{
+    const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
+    for (const QString& file : QStringList{QStringLiteral("hvPTLStr.ini"), QStringLiteral("hvPTL.ini")} + programs) {
+        QFile::copy(installed + file, prog + file);
+    }
+    QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    QFile lib(prog + QStringLiteral("libfbclient.so"));
+    lib.open(QIODevice::WriteOnly);
+    copyTo(make(QStringLiteral("current")), db);
+    TIniFile(prog + QStringLiteral("hvPTL.ini")).WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+}
 
 QString FixtureDb::generatorPath()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /**
  * Parts databases made by the fixture generator for tests: each variant and
@@ -17,4 +18,13 @@ public:
     static void copyTo(const QString& fixtureFolder, const QString& target);
     /** The generator program beside the test executables. */
     static QString generatorPath();
+
+    /**
+     * An installation in the program folder prog of the tree installed beside
+     * the test executables (support files, message file, writable settings)
+     * plus the programs named in programs, with a client-library file so the
+     * database is a local file, and a copy of the current fixture in db that
+     * the settings point at.
+     */
+    static void installProgram(const QString& prog, const QString& db, const QStringList& programs = {});
 };

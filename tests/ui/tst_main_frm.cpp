@@ -43,15 +43,7 @@ struct Installation
 
     Installation()
     {
-        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
-        QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
-        QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
-        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
-        QFile lib(prog + QStringLiteral("libfbclient.so"));
-        lib.open(QIODevice::WriteOnly);
-        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
-        setting(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+        FixtureDb::installProgram(prog, db);
         app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
         data = std::make_unique<TDataMod>(*app, ui);
     }

@@ -1,4 +1,3 @@
-#include "app/ini_file.h"
 #include "fixture_db.h"
 
 #include <QCoreApplication>
@@ -44,17 +43,7 @@ private slots:
         QTemporaryDir dir;
         const QString prog = dir.filePath(QStringLiteral("prog/"));
         const QString db = dir.filePath(QStringLiteral("db/"));
-        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
-        for (const char* file : {"hvPTLStr.ini", "hvPTL.ini", "portelo"}) {
-            QVERIFY(QFile::copy(installed + QLatin1String(file), prog + QLatin1String(file)));
-        }
-        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
-        QFile lib(prog + QStringLiteral("libfbclient.so"));
-        QVERIFY(lib.open(QIODevice::WriteOnly));
-        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
-        TIniFile(prog + QStringLiteral("hvPTL.ini"))
-            .WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+        FixtureDb::installProgram(prog, db, {QStringLiteral("portelo")});
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -48,15 +48,7 @@ struct Installation
         db = dir.filePath(QStringLiteral("db/"));
         out = dir.filePath(QStringLiteral("out/"));
         QDir().mkpath(out);
-        const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        FixtureDb::copyTo(installed + QStringLiteral("Sys"), prog + QStringLiteral("Sys"));
-        QFile::copy(installed + QStringLiteral("hvPTLStr.ini"), prog + QStringLiteral("hvPTLStr.ini"));
-        QFile::copy(installed + QStringLiteral("hvPTL.ini"), prog + QStringLiteral("hvPTL.ini"));
-        QFile::setPermissions(prog + QStringLiteral("hvPTL.ini"), QFile::ReadOwner | QFile::WriteOwner);
-        QFile lib(prog + QStringLiteral("libfbclient.so"));
-        lib.open(QIODevice::WriteOnly);
-        FixtureDb::copyTo(FixtureDb::make(QStringLiteral("current")), db);
-        setting(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), db);
+        FixtureDb::installProgram(prog, db);
         for (const char* csv : {"Teilehaber", "ATM"}) {
             setting(QLatin1String(csv), QStringLiteral("TraderId"), QStringLiteral("H-4711"));
         }
