@@ -10,9 +10,9 @@
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
-#include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "search/main_frm.h"
+#include "silent_interaction.h"
 #include "table/mem_table.h"
 
 #include <QAbstractEventDispatcher>
@@ -30,18 +30,6 @@
 
 namespace {
 
-class Silent : public UserInteraction
-{
-public:
-    void ShowInfoMessage(const QString& text) override { std::printf("info: %s\n", qPrintable(text)); }
-    void ShowErrorMessage(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    DialogResult AskQuestion(const QString&) override { return DialogResult::Yes; }
-    bool SelectFolder(const QString&, QString&) override { return false; }
-    bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
-    bool SelectSaveFile(QString&, const QString&, const QString&) override { return false; }
-    bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
-};
-
 double ms(const QElapsedTimer& t)
 {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -58,7 +46,7 @@ double bareStart(const QString& prog)
     QElapsedTimer t;
     t.start();
     TAppMod app(prog, prog);
-    Silent ui;
+    SilentInteraction ui(DialogResult::Yes);
     TDataMod data(app, ui);
     if (!data.DataModuleCreate()) {
         return -1;
@@ -73,7 +61,7 @@ double windowStart(const QString& prog)
     QElapsedTimer t;
     t.start();
     TAppMod app(prog, prog);
-    Silent ui;
+    SilentInteraction ui(DialogResult::Yes);
     TDataMod data(app, ui);
     if (!data.DataModuleCreate()) {
         return -1;

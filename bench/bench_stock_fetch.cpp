@@ -9,9 +9,9 @@
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
-#include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "db/stock_record.h"
+#include "silent_interaction.h"
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
@@ -25,19 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers nothing: the benchmark's database always opens.
-class Silent : public UserInteraction
-{
-public:
-    void ShowInfoMessage(const QString& text) override { std::printf("info: %s\n", qPrintable(text)); }
-    void ShowErrorMessage(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    DialogResult AskQuestion(const QString&) override { return DialogResult::No; }
-    bool SelectFolder(const QString&, QString&) override { return false; }
-    bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
-    bool SelectSaveFile(QString&, const QString&, const QString&) override { return false; }
-    bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
-};
 
 double seconds(QElapsedTimer& t)
 {
@@ -109,7 +96,7 @@ int main(int argc, char** argv)
     TIniFile(install.filePath(QStringLiteral("hvPTL.ini")))
         .WriteString(QStringLiteral("CONNECT"), QStringLiteral("DBFOLDER"), fixture);
     TAppMod appMod(install.path(), install.path());
-    Silent ui;
+    SilentInteraction ui;
     TDataMod data(appMod, ui);
     if (!data.DataModuleCreate()) {
         std::printf("cannot open the fixture\n");

@@ -63,7 +63,7 @@ TAppMessageDlg::~TAppMessageDlg() = default;
 
 void TAppMessageDlg::fitText()
 {
-    // The spec's 340 × 40 text area is the least; a longer text widens the
+    // A text area of 340 × 40 is the least; a longer text widens the
     // dialog to two thirds of the screen and then makes it taller, and a text
     // that does not fit even then scrolls.
     const QScreen* shown = ownerOr(parentWidget()) != nullptr ? ownerOr(parentWidget())->screen() : screen();
