@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+/**
+ * Where a long table operation reports its progress: the main window's
+ * status bar, a terminal, or nothing. StepProgress is called once per row;
+ * the window's implementation advances the bar and lets pending events
+ * through at most every ~30 ms, so it costs nothing measurable per row.
+ */
+class ProgressSink
+{
+public:
+    virtual ~ProgressSink() = default;
+    /** Starts (text, true, total) or ends ("", false, 0) the display. */
+    virtual void SetProgress(const QString& text, bool show, int total) = 0;
+    virtual void StepProgress() = 0;
+    /** Lets pending events through without advancing the bar (a loop whose bar stands still). */
+    virtual void KeepResponsive() {}
+};
+
+/** Reports nothing: for callers without a display (tests, the command-line tool). */
+class NoProgress : public ProgressSink
+{
+public:
+    void SetProgress(const QString&, bool, int) override {}
+    void StepProgress() override {}
+};
