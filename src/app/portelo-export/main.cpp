@@ -20,6 +20,7 @@
 #include "options/export_folder.h"
 #include "options/format_registry.h"
 #include "search/export_table_columns.h"
+#include "search/search_filter.h"
 #include "table/mem_table.h"
 #include "table/read_ahead_dataset.h"
 #include "terminal_interaction.h"
@@ -157,18 +158,7 @@ struct StockSettings
     }
 
     /** The filter of the whole-stock export: built from the settings only, never from outside text. */
-    QString wholeStockFilter() const
-    {
-        QString filter;
-        if (minPrice > 0) {
-            filter = bruttoPrice ? QStringLiteral("(vkpreis * ((100 + ust_satz) / 100) > %1)").arg(minPrice)
-                                 : QStringLiteral("(vkpreis > %1)").arg(minPrice);
-        }
-        if (inStockOnly) {
-            filter = filter.isEmpty() ? QStringLiteral("(lp_kfz = 0)") : filter + QStringLiteral(" and (lp_kfz = 0)");
-        }
-        return filter;
-    }
+    QString wholeStockFilter() const { return WholeStockFilter(minPrice, bruttoPrice, inStockOnly); }
 };
 
 /** The percentage on standard error: one line updated in place on a terminal, plain lines otherwise. */

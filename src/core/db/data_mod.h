@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -93,7 +94,11 @@ public:
     // Services.
     std::unique_ptr<TFbQuery> NewQuery(const QString& sql);
     void LoadQueryIntoTable(const QString& sql, TMemTable& table);
+    /** The same with values bound to the statement's ":name" parameters (names without ":"). */
+    void LoadQueryIntoTable(const QString& sql, const QVariantMap& params, TMemTable& table);
     void FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty);
+    void FillLookupList(
+        QList<TzdLookUp>* list, const QString& sql, const QVariantMap& params, bool clearFirst, bool addEmpty);
     int CountStock(const QString& condition);
     /** The place-number range of a stock yard; false (and 0, 0) when no yard has the id. */
     bool GetStockYardRange(int stockYardId, int& lowest, int& highest);

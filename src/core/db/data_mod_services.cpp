@@ -37,9 +37,26 @@ std::unique_ptr<TFbQuery> TDataMod::NewQuery(const QString& sql)
     return query;
 }
 
+namespace {
+
+void bindParams(TFbQuery& query, const QVariantMap& params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        query.ParamByName(it.key()).SetValue(it.value());
+    }
+}
+
+} // namespace
+
 void TDataMod::LoadQueryIntoTable(const QString& sql, TMemTable& table)
 {
+    LoadQueryIntoTable(sql, QVariantMap(), table);
+}
+
+void TDataMod::LoadQueryIntoTable(const QString& sql, const QVariantMap& params, TMemTable& table)
+{
     std::unique_ptr<TFbQuery> query = NewQuery(sql);
+    bindParams(*query, params);
     query->Open();
     table.Close();
     if (table.FieldCount() < 2) {
@@ -77,6 +94,12 @@ void TDataMod::LoadQueryIntoTable(const QString& sql, TMemTable& table)
 
 void TDataMod::FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty)
 {
+    FillLookupList(list, sql, QVariantMap(), clearFirst, addEmpty);
+}
+
+void TDataMod::FillLookupList(
+    QList<TzdLookUp>* list, const QString& sql, const QVariantMap& params, bool clearFirst, bool addEmpty)
+{
     if (list == nullptr) {
         return;
     }
@@ -84,6 +107,7 @@ void TDataMod::FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool c
         list->clear();
     }
     std::unique_ptr<TFbQuery> query = NewQuery(sql);
+    bindParams(*query, params);
     query->Open();
     if (addEmpty) {
         list->append({QVariant(), QString()});
