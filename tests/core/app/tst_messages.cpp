@@ -43,6 +43,8 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgFolderNotFound", true},
     {"msgFolderToDefault", false},
     {"msgImageDBConnectError", false},
+    {"msgImageNamesTooLong", true},
+    {"msgImagesNotInFolder", true},
     {"msgInsertImages", false},
     {"msgLagerCheck", false},
     {"msgLoadInfo", false},
