@@ -57,6 +57,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgNoDataFileSelected", false},
     {"msgOrgMapFileFailed", true},
     {"msgPasswordFailed", false},
+    {"msgPlaceholderCopied", true},
     {"msgResetSetupParam", false},
     {"msgSaveInfo", false},
     {"msgSpeed", true},
