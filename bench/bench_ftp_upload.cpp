@@ -43,6 +43,7 @@ public:
     DialogResult AskQuestion(const QString&) override { return DialogResult::No; }
     bool SelectFolder(const QString&, QString&) override { return false; }
     bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
+    bool SelectOpenFiles(const QString&, const QString&, QStringList&) override { return false; }
     bool SelectSaveFile(QString&, const QString&, const QString&) override { return false; }
     bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
 };

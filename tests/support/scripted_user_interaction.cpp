@@ -46,6 +46,21 @@ bool ScriptedUserInteraction::SelectOpenFile(const QString& initialFolder, const
     return nextChoice(fileName);
 }
 
+bool ScriptedUserInteraction::SelectOpenFiles(const QString& initialFolder, const QString&, QStringList& files)
+{
+    m_shown.append({Shown::OpenFilesChoice, initialFolder});
+    if (m_fileLists.isEmpty()) {
+        ++m_unanswered;
+        return false;
+    }
+    const QStringList choice = m_fileLists.takeFirst();
+    if (choice.isEmpty()) {
+        return false;
+    }
+    files = choice;
+    return true;
+}
+
 bool ScriptedUserInteraction::SelectSaveFile(QString& fileName, const QString& initialFolder, const QString&)
 {
     m_shown.append({Shown::SaveFileChoice, initialFolder});
@@ -92,6 +107,7 @@ void ScriptedUserInteraction::clear()
     m_shown.clear();
     m_answers.clear();
     m_choices.clear();
+    m_fileLists.clear();
     m_servers.clear();
     m_unanswered = 0;
 }

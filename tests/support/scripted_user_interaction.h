@@ -24,6 +24,7 @@ public:
             Question,
             FolderChoice,
             OpenFileChoice,
+            OpenFilesChoice,
             SaveFileChoice,
             ServerChoice
         } kind;
@@ -35,6 +36,8 @@ public:
     DialogResult AskQuestion(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
+    /** Answers with the next queued file list (queueFiles); an empty list means the user cancels. */
+    bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) override;
     bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) override;
     /** Offers the queued server names to the test in order; cancels when none is accepted. */
     bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) override;
@@ -44,6 +47,8 @@ public:
     void queueAnswer(DialogResult answer) { m_answers.append(answer); }
     /** The next folder or file choice returns this path; an empty path means the user cancels. */
     void queueChoice(const QString& path) { m_choices.append(path); }
+    /** The next multi-file choice returns these files; an empty list means the user cancels. */
+    void queueFiles(const QStringList& files) { m_fileLists.append(files); }
 
     const QList<Shown>& shown() const { return m_shown; }
     /** Texts of the info and error messages, in order. */
@@ -59,6 +64,7 @@ private:
     QList<Shown> m_shown;
     QList<DialogResult> m_answers;
     QStringList m_choices;
+    QList<QStringList> m_fileLists;
     QStringList m_servers;
     int m_unanswered = 0;
 };

@@ -29,6 +29,8 @@ private slots:
     void selectFolder_data();
     void selectFolder();
     void selectOpenFile();
+    void selectOpenFiles_data();
+    void selectOpenFiles();
     void selectSaveFile_data();
     void selectSaveFile();
 };
@@ -117,6 +119,53 @@ void TestQtUserInteraction::selectOpenFile()
     QCOMPARE(file, tmp.filePath(QStringLiteral("liste.dat")));
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(filters, QStringList{QStringLiteral("Lagerdaten (*.dat)")});
+}
+
+void TestQtUserInteraction::selectOpenFiles_data()
+{
+    QTest::addColumn<QString>("typed");       // what the user enters; empty: cancels
+    QTest::addColumn<QStringList>("expected"); // files chosen, in the order given
+    // clang-format off
+    QTest::newRow("three files")        << R"("b.jpg" "a.jpg" "c.jpg")" << QStringList{"b.jpg", "a.jpg", "c.jpg"};
+    QTest::newRow("extension added")    << "a"                          << QStringList{"a.jpg"};
+    QTest::newRow("cancelled")          << ""                           << QStringList{};
+    // clang-format on
+}
+
+void TestQtUserInteraction::selectOpenFiles()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    QTemporaryDir tmp;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        touch(tmp.filePath(QLatin1String(name)));
+    }
+    ModalDriver driver;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QStringList filters;
+    QString startedAt;
+    driver.then([&](QWidget* dlg) {
+        auto* fd = qobject_cast<QFileDialog*>(dlg);
+        mode = fd->fileMode();
+        filters = fd->nameFilters();
+        startedAt = fd->directory().absolutePath();
+        if (typed.isEmpty()) {
+            fd->reject();
+        } else {
+            ModalDriver::acceptFileDialog(fd, typed);
+        }
+    });
+    QtUserInteraction ui;
+    QStringList files{QStringLiteral("vorher")};
+    QCOMPARE(ui.SelectOpenFiles(tmp.path(), QStringLiteral("Bilddateien (*.jpg)|*.jpg"), files), !typed.isEmpty());
+    QStringList expectedFiles;
+    for (const QString& name : expected) {
+        expectedFiles << tmp.filePath(name);
+    }
+    QCOMPARE(files, typed.isEmpty() ? QStringList{QStringLiteral("vorher")} : expectedFiles);
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QCOMPARE(filters, QStringList{QStringLiteral("Bilddateien (*.jpg)")});
+    QCOMPARE(startedAt, QDir(tmp.path()).absolutePath());
 }
 
 void TestQtUserInteraction::selectSaveFile_data()

@@ -41,6 +41,14 @@ bool TerminalInteraction::SelectOpenFile(const QString& initialFolder, const QSt
     return false;
 }
 
+bool TerminalInteraction::SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files)
+{
+    Q_UNUSED(filter)
+    Q_UNUSED(files)
+    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
+    return false;
+}
+
 bool TerminalInteraction::SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter)
 {
     Q_UNUSED(initialFolder)

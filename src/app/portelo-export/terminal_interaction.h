@@ -16,6 +16,7 @@ public:
     DialogResult AskQuestion(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
+    bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) override;
     bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) override;
     bool AskDbServer(const std::function<bool(const QString& server)>& test, QString& server) override;
 };

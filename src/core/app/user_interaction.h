@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,12 @@ public:
     virtual bool SelectFolder(const QString& initialFolder, QString& folder) = 0;
     /** Choice of an existing file; filter in the "Text (*.ext)|*.ext" form. */
     virtual bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) = 0;
+    /**
+     * Choice of one or more existing files, full paths in the order chosen;
+     * filter as for SelectOpenFile, whose first mask gives the extension
+     * added to a name typed without one. False when the user cancels.
+     */
+    virtual bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) = 0;
     /** Choice of a file to write; fileName holds the proposal and receives the choice. */
     virtual bool SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter) = 0;
 

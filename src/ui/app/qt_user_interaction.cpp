@@ -80,6 +80,32 @@ bool QtUserInteraction::SelectOpenFile(const QString& initialFolder, const QStri
     return true;
 }
 
+bool QtUserInteraction::SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files)
+{
+    QFileDialog dlg(owner());
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFiles); // several files, each must exist
+    const QStringList filters = QtNameFilters(filter);
+    dlg.setNameFilters(filters);
+    // A name typed without extension gets the one of the filter's first mask ("*.jpg").
+    const QStringList masks = filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!masks.isEmpty()) {
+        const QString suffix = masks.constFirst().trimmed().section(QLatin1Char('.'), -1);
+        if (!suffix.contains(QLatin1Char('*')) && !suffix.contains(QLatin1Char('?'))) {
+            dlg.setDefaultSuffix(suffix);
+        }
+    }
+    if (!initialFolder.isEmpty() && QFileInfo(initialFolder).isDir()) {
+        dlg.setDirectory(initialFolder);
+    }
+    dlg.setSizeGripEnabled(true);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        return false;
+    }
+    files = dlg.selectedFiles();
+    return true;
+}
+
 bool QtUserInteraction::SelectSaveFile(QString& fileName, const QString& initialFolder, const QString& filter)
 {
     QFileDialog dlg(owner());
