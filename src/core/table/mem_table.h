@@ -161,7 +161,8 @@ public:
     void SaveToBinaryFile(const QString& fileName);
     void SaveToBinaryStream(QIODevice& device);
     void LoadFromBinaryFile(const QString& fileName);
-    void LoadFromBinaryStream(QIODevice& device);
+    /** eachRow, when given, runs after every record read (to keep a window responsive). */
+    void LoadFromBinaryStream(QIODevice& device, const std::function<void()>& eachRow = {});
 
     /** Stored columns: neither calculated nor internal. */
     QList<Field*> StoredFields() const;
