@@ -237,7 +237,7 @@ private slots:
         // All gone: an empty list, still without a message.
         inst.execute(QStringLiteral("update lager set ausgebucht = 1"));
         QVERIFY(inst.connect());
-        QCOMPARE(OpenExportList(*inst.data, file, list, none, QString()), expected.size());
+        QCOMPARE(OpenExportList(*inst.data, file, list, none, QString()), saved.size());
         QCOMPARE(list.RecordCount(), 0);
         QCOMPARE(inst.ui.messages(), QStringList());
     }
