@@ -202,9 +202,8 @@ int main(int argc, char** argv)
         });
         TMemTable tblSearch;
         DefineSearchTable(tblSearch, version);
-        const Measured s = measure([&] {
-            RunSearch(data, QString(), tblSearch, settings, images, progress, QStringLiteral("Suche"));
-        });
+        const Measured s = measure(
+            [&] { RunSearch(data, QString(), tblSearch, settings, images, progress, QStringLiteral("Suche")); });
         rows = tblSearch.RecordCount();
         TMemTable tblExport;
         DefineExportList(tblExport, version);
@@ -232,7 +231,8 @@ int main(int argc, char** argv)
         TMemTable opened;
         DefineExportList(opened, version);
         opened.Open();
-        const Measured o = measure([&] { OpenExportList(data, listFile, opened, progress, QStringLiteral("Abgleich")); });
+        const Measured o =
+            measure([&] { OpenExportList(data, listFile, opened, progress, QStringLiteral("Abgleich")); });
         if (round > 0) {
             bare.add(b);
             search.add(s);
@@ -273,14 +273,16 @@ int main(int argc, char** argv)
     std::printf("    first search, listing the pictures: %8.1f ms\n", firstSearch);
     std::printf("    CountStock alone:                   %8.1f ms\n", counting);
     std::printf("    stock query up to its first row:    %8.1f ms\n", firstRow);
-    std::printf("  CopySearchResult into an empty list:  %8.1f ms  longest gap %6.1f ms  vs search %.2f (goal <= 0.3)\n",
-                sc,
-                median(copy.gap),
-                sc / ss);
-    std::printf("  deleting half the selected rows:      %8.1f ms  longest gap %6.1f ms  vs search %.2f (goal <= 0.3)\n",
-                sd,
-                median(removal.gap),
-                sd / ss);
+    std::printf(
+        "  CopySearchResult into an empty list:  %8.1f ms  longest gap %6.1f ms  vs search %.2f (goal <= 0.3)\n",
+        sc,
+        median(copy.gap),
+        sc / ss);
+    std::printf(
+        "  deleting half the selected rows:      %8.1f ms  longest gap %6.1f ms  vs search %.2f (goal <= 0.3)\n",
+        sd,
+        median(removal.gap),
+        sd / ss);
     std::printf("  list file alone + stock numbers:      %8.1f ms  longest gap %6.1f ms\n", lb, median(loadBare.gap));
     std::printf("  OpenExportList with stock check:      %8.1f ms  longest gap %6.1f ms  ratio %.2f (goal <= 1.5)\n",
                 so,

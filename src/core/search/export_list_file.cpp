@@ -48,11 +48,8 @@ bool SaveExportList(TMemTable& exportList,
     return true;
 }
 
-int OpenExportList(TDataMod& data,
-                   const QString& file,
-                   TMemTable& exportList,
-                   ProgressSink& progress,
-                   const QString& checkText)
+int OpenExportList(
+    TDataMod& data, const QString& file, TMemTable& exportList, ProgressSink& progress, const QString& checkText)
 {
     // Read beside the list and exchanged only when the whole file was read:
     // a damaged file must not cost the user the list on the screen.

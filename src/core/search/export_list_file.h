@@ -42,8 +42,5 @@ bool SaveExportList(TMemTable& exportList,
  * of the list is detached during the check, its display updates are off, and
  * the first row is current afterwards.
  */
-int OpenExportList(TDataMod& data,
-                   const QString& file,
-                   TMemTable& exportList,
-                   ProgressSink& progress,
-                   const QString& checkText);
+int OpenExportList(
+    TDataMod& data, const QString& file, TMemTable& exportList, ProgressSink& progress, const QString& checkText);

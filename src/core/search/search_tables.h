@@ -127,11 +127,7 @@ int CopySearchResult(TMemTable& tblSearch, TMemTable& tblExport, ProgressSink& p
  * covers the whole deletion; any answer but yes deletes nothing. Returns the
  * number deleted; no positions, no question.
  */
-int DeleteRows(TMemTable& table,
-               const QList<int>& rows,
-               bool confirm,
-               UserInteraction& ui,
-               const QString& question);
+int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInteraction& ui, const QString& question);
 
 /**
  * The before-delete event of a table the user deletes single rows from:

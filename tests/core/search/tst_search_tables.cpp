@@ -284,7 +284,7 @@ private slots:
         // A picture added: the folder's modification time moves on (set it, the clock may be coarse).
         QFile(folder + QStringLiteral("4711_002.jpg")).open(QIODevice::WriteOnly);
 #ifdef Q_OS_UNIX
-        const timespec later[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() + 5, 0}};
+        const timespec later[2] = {{0, UTIME_OMIT}, { QDateTime::currentSecsSinceEpoch() + 5, 0 }};
         QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), later, 0) == 0);
 #else
         QSKIP("setting a folder's modification time needs utimensat");
@@ -365,7 +365,8 @@ private slots:
         list.FieldByName(QStringLiteral("VKPREIS")).SetAsFloat(12.34);
         list.Post();
 
-        RunSearch(*inst.data, QStringLiteral("(lager_nr >= 1030) and (lager_nr <= 1060)"), search, {}, images, none, {});
+        RunSearch(
+            *inst.data, QStringLiteral("(lager_nr >= 1030) and (lager_nr <= 1060)"), search, {}, images, none, {});
         const QList<int> second = numbers(search);
         QVERIFY(second.contains(edited)); // the two searches overlap
         int fresh = 0;
