@@ -19,8 +19,11 @@
 #include "export/image_packer.h"
 #include "options/export_folder.h"
 #include "options/format_registry.h"
-#include "search/export_table_columns.h"
+#include "search/export_list_file.h"
+#include "search/progress_sink.h"
 #include "search/search_filter.h"
+#include "search/search_tables.h"
+#include "search/whole_stock_values.h"
 #include "table/mem_table.h"
 #include "table/read_ahead_dataset.h"
 #include "terminal_interaction.h"
@@ -221,71 +224,24 @@ private:
 };
 
 /**
- * The derived values of a stock row, computed whenever a row of the
- * whole-stock export becomes current. The columns are looked up once per query, not
- * once per row.
+ * The check of an opened list on the terminal: its text as one line, and
+ * Ctrl+C ends it at the next row.
  */
-class DerivedValues
+class ListCheckProgress : public ProgressSink
 {
 public:
-    // The picture index is asked for when the first record comes up, so the
-    // stock is fetched while the picture folder is still being listed.
-    explicit DerivedValues(std::function<const TImageFileIndex*()> images)
-        : m_takeImages(std::move(images))
+    void SetProgress(const QString& text, bool show, int) override
     {
-    }
-
-    void operator()(Dataset& query)
-    {
-        // A query prepared anew has new columns.
-        if (&query != m_query || query.FieldCount() == 0 || &query.Fields(0) != m_first) {
-            resolve(query);
-        }
-        if (m_takeImages) {
-            m_images = std::exchange(m_takeImages, nullptr)();
-        }
-        m_imageNames->Clear();
-        if (m_images != nullptr) {
-            m_imageNames->SetAsString(m_images->FindImageFiles(m_stockNo->AsString()));
-        }
-        m_bj->Clear();
-        if (!m_ezl->IsNull()) {
-            m_bj->SetAsString(QStringLiteral("Bj %1").arg(m_ezl->AsDateTime().date().year()));
-        }
-        m_modified->Clear();
-        if (m_inserted != nullptr && !m_inserted->IsNull()) {
-            m_modified->SetAsTimeStamp(m_inserted->AsTimeStamp());
-        }
-        if (m_updated != nullptr && !m_updated->IsNull()) {
-            m_modified->SetAsTimeStamp(m_updated->AsTimeStamp());
+        if (show) {
+            printLine(text);
         }
     }
-
-private:
-    void resolve(Dataset& query)
+    void StepProgress() override
     {
-        m_query = &query;
-        m_first = query.FieldCount() > 0 ? &query.Fields(0) : nullptr;
-        m_imageNames = &query.FieldByName(QStringLiteral("ImageFileName"));
-        m_stockNo = &query.FieldByName(QStringLiteral("LAGER_NR"));
-        m_bj = &query.FieldByName(QStringLiteral("BJ"));
-        m_ezl = &query.FieldByName(QStringLiteral("EZL"));
-        m_modified = &query.FieldByName(QStringLiteral("LAST_MODIFIED"));
-        m_inserted = query.FindField(QStringLiteral("INS_DATE"));
-        m_updated = query.FindField(QStringLiteral("UPD_DATE"));
+        if (g_interrupted != 0) {
+            throw EAbort();
+        }
     }
-
-    std::function<const TImageFileIndex*()> m_takeImages;
-    const TImageFileIndex* m_images = nullptr;
-    const Dataset* m_query = nullptr;
-    const Field* m_first = nullptr;
-    Field* m_imageNames = nullptr;
-    const Field* m_stockNo = nullptr;
-    Field* m_bj = nullptr;
-    const Field* m_ezl = nullptr;
-    Field* m_modified = nullptr;
-    const Field* m_inserted = nullptr;
-    const Field* m_updated = nullptr;
 };
 
 /**
@@ -295,45 +251,15 @@ private:
  */
 bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMemTable& list)
 {
-    const int version = data.DbVersion();
-    DefineExportTable(list, version >= 213, version >= 225, version >= 215 ? 30 : 15);
+    DefineExportList(list, data.DbVersion());
     list.Open();
-    list.LoadFromBinaryFile(file);
-
-    printLine(app.GetMessageText(QStringLiteral("msgLagerCheck")));
-    TMemTable storeNo;
-    storeNo.AddField(QStringLiteral("LAGER_NR"), FieldType::Integer);
-    storeNo.SetSortField(QStringLiteral("LAGER_NR"));
-    data.LoadQueryIntoTable(QStringLiteral("select lager_nr from lager where ( (anzahl <> 0) and (ausgebucht = 0))"),
-                            storeNo);
-    list.First();
-    while (!list.Eof()) {
-        if (g_interrupted != 0) {
-            return false;
-        }
-        if (storeNo.Locate(QStringLiteral("Lager_Nr"), list.FieldByName(QStringLiteral("LAGER_NR")).AsInteger())) {
-            list.Next();
-        } else {
-            list.Delete();
-        }
+    ListCheckProgress progress;
+    try {
+        OpenExportList(data, file, list, progress, app.GetMessageText(QStringLiteral("msgLagerCheck")));
+    } catch (const EAbort&) {
+        return false;
     }
-    list.First();
     return true;
-}
-
-/** The export dialog's proposal: the format's export folder + "unbenannt." + its file extension. */
-QString proposedOutputFile(const TAppMod& app, const QString& section, UserInteraction& ui)
-{
-    const FormatSettings format = readFormatSettings(app.SettingsFile(), app.DataFolder(), section);
-    // The default folder is made below when missing; only a folder the user
-    // stored that is gone deserves the message of the export dialog.
-    const QString defaultFolder = defaultExportFolder(app.DataFolder(), section);
-    const QString stored = readStoredExportPath(app.SettingsFile(), app.DataFolder(), section);
-    const QString folder =
-        stored.isEmpty() || withSeparator(stored) == defaultFolder
-            ? defaultFolder
-            : withSeparator(LoadExportFolder(app.SettingsFile(), app.DataFolder(), section, ui, app.MessageFile()));
-    return folder + QStringLiteral("unbenannt.") + format.defaultExt;
 }
 
 bool hasWriter(int formatNumber)
@@ -537,7 +463,9 @@ int runCommand(const ExportCommand& command)
     }
 
     const StockSettings settings(app);
-    QString output = command.output.isEmpty() ? proposedOutputFile(app, command.section, ui) : command.output;
+    QString output = command.output.isEmpty() ? ProposedOutputFile(app.SettingsFile(), app.DataFolder(), command.section, ui,
+                                                                    app.MessageFile())
+                                               : command.output;
     output = QFileInfo(output).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(output).path())) {
         printLine(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(output).path()));
@@ -621,7 +549,7 @@ int runCommand(const ExportCommand& command)
                 }
                 return images.get();
             };
-            readAhead = std::make_unique<TReadAheadDataset>(*source, DerivedValues(takeImages));
+            readAhead = std::make_unique<TReadAheadDataset>(*source, TWholeStockValues(takeImages));
             run.Init(
                 readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {

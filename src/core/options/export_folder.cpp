@@ -3,6 +3,7 @@
 #include "app/format.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
+#include "app/paths.h"
 #include "app/user_interaction.h"
 #include "options/format_registry.h"
 
@@ -61,4 +62,19 @@ QString SaveExportFolder(const QString& settingsFile,
     const QString folder = SecureExportFolder(value, dataFolder, section, error);
     TIniFile(settingsFile).WriteString(section, QString::fromUtf8(FormatKeys::ExportPath), folder);
     return folder;
+}
+
+QString ProposedOutputFile(const QString& settingsFile,
+                           const QString& dataFolder,
+                           const QString& section,
+                           UserInteraction& ui,
+                           const QString& messageFile)
+{
+    const FormatSettings format = readFormatSettings(settingsFile, dataFolder, section);
+    const QString defaultFolder = defaultExportFolder(dataFolder, section);
+    const QString stored = readStoredExportPath(settingsFile, dataFolder, section);
+    const QString folder = stored.isEmpty() || withSeparator(stored) == defaultFolder
+                               ? defaultFolder
+                               : withSeparator(LoadExportFolder(settingsFile, dataFolder, section, ui, messageFile));
+    return folder + QStringLiteral("unbenannt.") + format.defaultExt;
 }

@@ -44,3 +44,15 @@ QString SaveExportFolder(const QString& settingsFile,
                          const QString& value,
                          const QString& dataFolder,
                          QString* error = nullptr);
+
+/**
+ * The export dialog's proposal for the output file of a format: its export
+ * folder + "unbenannt." + its file extension. The default folder is used
+ * without a message (the export makes it when missing); only a folder the
+ * user stored that is gone is reported, as LoadExportFolder does.
+ */
+QString ProposedOutputFile(const QString& settingsFile,
+                           const QString& dataFolder,
+                           const QString& section,
+                           UserInteraction& ui,
+                           const QString& messageFile);

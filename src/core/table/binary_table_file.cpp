@@ -379,7 +379,7 @@ void TMemTable::LoadFromBinaryFile(const QString& fileName)
     LoadFromBinaryStream(file);
 }
 
-void TMemTable::LoadFromBinaryStream(QIODevice& device)
+void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void()>& eachRow)
 {
     if (!Active()) {
         Open();
@@ -540,5 +540,8 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device)
             }
         }
         insertRow(packBuffer(m_nextRecId++), true);
+        if (eachRow) {
+            eachRow();
+        }
     }
 }

@@ -103,6 +103,22 @@ public:
     void Delete();
     /** Appends one record with the values of the stored columns in order (missing values stay null). */
     void AppendRecord(const QVariantList& values);
+    /**
+     * Deletes the records at these view positions (0-based; duplicates and
+     * positions outside the view are ignored) in one pass over the records,
+     * and returns how many were deleted. The before-delete event does not run:
+     * a bulk deletion is confirmed once by its caller. Listeners hear one
+     * removal per run of adjacent rows when there are few runs, else one
+     * reset. The first record becomes current.
+     */
+    int DeleteRecords(const QList<int>& viewPositions);
+    /**
+     * Exchanges the records of two open tables whose stored columns agree in
+     * name, kind and width (AppError otherwise, nothing changed). Each table
+     * keeps its own columns, events and listeners; the listeners of both get
+     * a reset, and both tables stand on their first record.
+     */
+    void SwapRows(TMemTable& other);
 
     bool Locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
@@ -145,7 +161,8 @@ public:
     void SaveToBinaryFile(const QString& fileName);
     void SaveToBinaryStream(QIODevice& device);
     void LoadFromBinaryFile(const QString& fileName);
-    void LoadFromBinaryStream(QIODevice& device);
+    /** eachRow, when given, runs after every record read (to keep a window responsive). */
+    void LoadFromBinaryStream(QIODevice& device, const std::function<void()>& eachRow = {});
 
     /** Stored columns: neither calculated nor internal. */
     QList<Field*> StoredFields() const;

@@ -1,0 +1,430 @@
+#include "search/search_tables.h"
+
+#include "app/app_error.h"
+#include "app/image_files.h"
+#include "app/user_interaction.h"
+#include "db/connection_settings.h"
+#include "db/data_mod.h"
+#include "db/fb_database.h"
+#include "db/fb_query.h"
+#include "db/stock_record.h"
+#include "search/export_table_columns.h"
+#include "search/main_settings.h"
+#include "search/progress_sink.h"
+#include "table/mem_table.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+const QString kStockNo = QStringLiteral("LAGER_NR");
+const QString kLastModified = QStringLiteral("LAST_MODIFIED");
+
+struct VersionRules
+{
+    bool ebay;
+    bool sonderversand;
+    int motartbezWidth;
+};
+
+VersionRules rulesOf(int dbVersion)
+{
+    return {dbVersion >= 213, dbVersion >= 225, dbVersion >= 215 ? 30 : 15};
+}
+
+/** Ends the progress display, whatever way the operation leaves. */
+struct ProgressEnd
+{
+    ProgressSink& progress;
+    ~ProgressEnd() { progress.SetProgress(QString(), false, 0); }
+};
+
+/** Turns the display updates of a table back on, whatever way the operation leaves. */
+struct ControlsBack
+{
+    TMemTable& table;
+    explicit ControlsBack(TMemTable& t)
+        : table(t)
+    {
+        table.DisableControls();
+    }
+    ~ControlsBack() { table.EnableControls(); }
+};
+
+/** Detaches the before-delete event of a table and attaches it again on every path. */
+struct BeforeDeleteDetached
+{
+    TMemTable& table;
+    std::function<void(TMemTable&)> saved;
+    explicit BeforeDeleteDetached(TMemTable& t)
+        : table(t)
+        , saved(t.BeforeDelete())
+    {
+        table.SetBeforeDelete({});
+    }
+    ~BeforeDeleteDetached() { table.SetBeforeDelete(std::move(saved)); }
+};
+
+/**
+ * CountStock without stopping the window: the count scans the whole stock in
+ * one statement, so it runs over a connection of its own on another thread
+ * while this one lets events through. When that connection cannot be made
+ * or the count fails there, it is counted here, so an error is the one
+ * CountStock reports.
+ */
+int countResponsively(TDataMod& data, const QString& filter, ProgressSink& progress)
+{
+    const TFbConnectionSettings where = TFbConnectionSettings::Of(data.IbDb());
+    auto counting = std::async(std::launch::async, [where, filter] {
+        TFbDatabase db;
+        where.ApplyTo(db);
+        db.Connect();
+        // The statement of TDataMod::CountStock.
+        QString sql = QStringLiteral("select count(*) from view_portelo");
+        if (!filter.isEmpty()) {
+            sql += QStringLiteral(" where ") + filter;
+        }
+        TFbQuery query(db, sql);
+        query.Open();
+        const int count = query.Fields(0).AsInteger();
+        query.Close();
+        return count;
+    });
+    using namespace std::chrono_literals;
+    while (counting.wait_for(20ms) != std::future_status::ready) {
+        progress.KeepResponsive();
+    }
+    try {
+        return counting.get();
+    } catch (const std::exception&) {
+        return data.CountStock(filter);
+    }
+}
+
+} // namespace
+
+SearchRowSettings SearchRowSettings::Of(const MainSettings& settings)
+{
+    return {settings.imagePath, settings.imagesFromDb, settings.showImageInfo};
+}
+
+void DefineExportList(TMemTable& table, int dbVersion)
+{
+    const VersionRules rules = rulesOf(dbVersion);
+    DefineExportTable(table, rules.ebay, rules.sonderversand, rules.motartbezWidth);
+    table.SetOnCalcFields({});
+}
+
+void DefineSearchTable(TMemTable& table, int dbVersion)
+{
+    // The export list's columns in the same order, with LAST_MODIFIED computed.
+    const VersionRules rules = rulesOf(dbVersion);
+    table.ClearFields();
+    for (const ColumnDef& c : ExportTableColumns()) {
+        if ((!rules.ebay && c.name == QLatin1String("EBAY"))
+            || (!rules.sonderversand && c.name == QLatin1String("SONDERVERSAND"))) {
+            continue;
+        }
+        const int size = c.name == QLatin1String("MOTARTBEZ") ? rules.motartbezWidth : c.size;
+        if (c.name == kLastModified) {
+            table.AddCalculatedField(c.name, c.type, size);
+        } else {
+            table.AddField(c.name, c.type, size);
+        }
+    }
+    table.AddRecIdField();
+    SetCarFieldLabels(table);
+    TDataMod::SetFieldDisplayFormats(table);
+
+    Field* modified = &table.FieldByName(kLastModified);
+    const Field* inserted = table.FindField(QStringLiteral("INS_DATE"));
+    const Field* updated = table.FindField(QStringLiteral("UPD_DATE"));
+    table.SetOnCalcFields([modified, inserted, updated](TMemTable&) {
+        if (inserted != nullptr && !inserted->IsNull()) {
+            modified->SetAsTimeStamp(inserted->AsTimeStamp());
+        }
+        if (updated != nullptr && !updated->IsNull()) {
+            modified->SetAsTimeStamp(updated->AsTimeStamp());
+        }
+    });
+}
+
+// ---- picture index -----------------------------------------------------------
+
+TImageIndexCache::TImageIndexCache() = default;
+
+TImageIndexCache::~TImageIndexCache()
+{
+    if (m_listing.valid()) {
+        m_listing.wait();
+    }
+}
+
+TImageIndexCache::Stamp TImageIndexCache::stampOf(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return {QFileInfo(folder).absoluteFilePath(), info.isDir(), info.isDir() ? info.lastModified() : QDateTime()};
+}
+
+void TImageIndexCache::Prepare(const QString& folder)
+{
+    // The stamp is taken before the listing: a change while it runs makes the next call list again.
+    const Stamp stamp = stampOf(folder);
+    if (m_valid && stamp == m_stamp) {
+        return;
+    }
+    if (m_listing.valid()) {
+        m_listing.wait(); // the thread must not outlive what it lists for
+    }
+    m_index.reset();
+    m_stamp = stamp;
+    m_valid = true;
+    ++m_listings;
+    m_listing = std::async(std::launch::async, [folder] { return std::make_unique<TImageFileIndex>(folder); });
+}
+
+const TImageFileIndex& TImageIndexCache::Index(const QString& folder, ProgressSink* progress)
+{
+    Prepare(folder);
+    if (m_listing.valid()) {
+        using namespace std::chrono_literals;
+        while (m_listing.wait_for(20ms) != std::future_status::ready) {
+            if (progress != nullptr) {
+                progress->KeepResponsive();
+            }
+        }
+        try {
+            m_index = m_listing.get();
+        } catch (...) {
+            m_valid = false;
+            throw;
+        }
+    }
+    return *m_index;
+}
+
+void TImageIndexCache::Clear()
+{
+    if (m_listing.valid()) {
+        m_listing.wait();
+        m_listing = {};
+    }
+    m_index.reset();
+    m_valid = false;
+}
+
+// ---- search ----------------------------------------------------------------
+
+void RunSearch(TDataMod& data,
+               const QString& filter,
+               TMemTable& tblSearch,
+               const SearchRowSettings& settings,
+               TImageIndexCache& images,
+               ProgressSink& progress,
+               const QString& progressText)
+{
+    const bool namesFromFolder = !settings.imageFolder.isEmpty() && !settings.imagesFromDb;
+    if (namesFromFolder) {
+        images.Prepare(settings.imageFolder); // listed while the database counts and fetches
+    }
+    const bool dbImageInfo = settings.imagesFromDb && settings.showImageInfo;
+
+    TFbQuery& query = data.qryStore();
+    data.SetStockFilter(filter);
+    if (!tblSearch.Active()) {
+        tblSearch.Open();
+    }
+    tblSearch.EmptyTable();
+
+    struct QueryClose
+    {
+        TFbQuery& query;
+        ~QueryClose()
+        {
+            try {
+                query.Close();
+            } catch (...) {
+                // Closing a broken query may fail as well; the first error is the one to report.
+            }
+        }
+    } closeQuery{query};
+    ProgressEnd endProgress{progress};
+    ControlsBack controls(tblSearch);
+
+    const int total = countResponsively(data, filter, progress);
+    progress.SetProgress(progressText, true, total);
+    progress.KeepResponsive();
+    query.Open();
+
+    // Which query column feeds which table column is decided once, not per row.
+    std::vector<std::pair<const Field*, Field*>> pairs;
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        const Field& source = query.Fields(i);
+        Field* target = tblSearch.FindField(source.FieldName());
+        if (!source.Calculated() && target != nullptr && !target->Calculated() && !target->Internal()
+            && FieldTypesCompatible(source.DataType(), target->DataType())) {
+            pairs.emplace_back(&source, target);
+        }
+    }
+    const Field& stockNo = tblSearch.FieldByName(kStockNo);
+    Field* hasImages = tblSearch.FindField(QStringLiteral("HasImages"));
+    Field* imageNames = tblSearch.FindField(QStringLiteral("ImageFileName"));
+    Field* price = tblSearch.FindField(QStringLiteral("VKPREIS"));
+    Field* tradePrice = tblSearch.FindField(QStringLiteral("VKPREIS_GEW"));
+    const Field* vat = tblSearch.FindField(QStringLiteral("UST_SATZ"));
+    const Field* discount = tblSearch.FindField(QStringLiteral("RABATT_SATZ"));
+    const Field* registered = tblSearch.FindField(QStringLiteral("EZL"));
+    Field* year = tblSearch.FindField(QStringLiteral("BJ"));
+    const TImageFileIndex* index = nullptr;
+
+    try {
+        for (; !query.Eof(); query.Next()) {
+            tblSearch.Append();
+            for (const auto& [source, target] : pairs) {
+                CopyFieldValue(*source, *target);
+            }
+            if (hasImages != nullptr) {
+                hasImages->SetAsInteger(dbImageInfo && data.HasDbImages(stockNo.AsInteger()) ? -1 : 0);
+            }
+            if (namesFromFolder && imageNames != nullptr) {
+                if (index == nullptr) {
+                    // Asked for at the first row: the listing ran while the database worked.
+                    index = &images.Index(settings.imageFolder, &progress);
+                }
+                imageNames->SetAsString(index->FindImageFiles(QString::number(stockNo.AsInteger())));
+            }
+            if (price != nullptr) {
+                // The database holds the net price; both tables show the gross and the trade price.
+                const double net = price->AsFloat();
+                price->SetAsFloat(net * ((vat != nullptr ? vat->AsFloat() : 0.0) / 100 + 1));
+                if (tradePrice != nullptr) {
+                    tradePrice->SetAsFloat((100 - (discount != nullptr ? discount->AsInteger() : 0)) / 100.0 * net);
+                }
+            }
+            if (year != nullptr && registered != nullptr && !registered->IsNull()) {
+                year->SetAsString(QStringLiteral("Bj %1").arg(registered->AsDateTime().date().year()));
+            }
+            tblSearch.Post();
+            progress.StepProgress();
+        }
+    } catch (...) {
+        tblSearch.Cancel(); // the rows posted before stay
+        tblSearch.First();
+        throw;
+    }
+    tblSearch.First();
+}
+
+// ---- copy into the export list ---------------------------------------------
+
+int CopySearchResult(TMemTable& tblSearch, TMemTable& tblExport, ProgressSink& progress, const QString& progressText)
+{
+    if (!tblExport.Active()) {
+        tblExport.Open();
+    }
+    if (!tblSearch.Active()) {
+        return 0;
+    }
+    ProgressEnd endProgress{progress};
+    progress.SetProgress(progressText, true, tblSearch.RecordCount());
+    BeforeDeleteDetached detached(tblSearch);
+    ControlsBack searchControls(tblSearch);
+    ControlsBack exportControls(tblExport);
+
+    // The stock numbers listed already: one pass instead of a search per copied row.
+    const Field& exportNo = tblExport.FieldByName(kStockNo);
+    QSet<int> listed;
+    listed.reserve(tblExport.RecordCount() + tblSearch.RecordCount());
+    for (tblExport.First(); !tblExport.Eof(); tblExport.Next()) {
+        if (!exportNo.IsNull()) {
+            listed.insert(exportNo.AsInteger());
+        }
+    }
+
+    std::vector<std::pair<const Field*, Field*>> pairs;
+    for (int i = 0; i < tblSearch.FieldCount(); ++i) {
+        const Field& source = tblSearch.Fields(i);
+        if (source.FieldName().compare(QLatin1String("RecId"), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        Field* target = tblExport.FindField(source.FieldName());
+        if (target != nullptr && !target->Calculated() && !target->Internal()
+            && FieldTypesCompatible(source.DataType(), target->DataType())) {
+            pairs.emplace_back(&source, target);
+        }
+    }
+    const Field& searchNo = tblSearch.FieldByName(kStockNo);
+
+    int handled = 0;
+    int appended = 0;
+    try {
+        for (tblSearch.First(); !tblSearch.Eof(); tblSearch.Next()) {
+            // A row without a stock number is never listed: it has nothing to match.
+            const bool hasNo = !searchNo.IsNull();
+            const int no = hasNo ? searchNo.AsInteger() : 0;
+            if (!hasNo || !listed.contains(no)) {
+                tblExport.Append();
+                for (const auto& [source, target] : pairs) {
+                    CopyFieldValue(*source, *target);
+                }
+                tblExport.Post();
+                if (hasNo) {
+                    listed.insert(no);
+                }
+                ++appended;
+            }
+            ++handled;
+            progress.KeepResponsive();
+        }
+    } catch (...) {
+        tblExport.Cancel();
+        // The rows handled leave the search result, as each would have after its copy.
+        QList<int> done;
+        done.reserve(handled);
+        for (int i = 0; i < handled; ++i) {
+            done.append(i);
+        }
+        tblSearch.DeleteRecords(done);
+        tblSearch.First();
+        tblExport.First();
+        throw;
+    }
+    tblSearch.EmptyTable();
+    tblExport.First();
+    return appended;
+}
+
+// ---- deleting --------------------------------------------------------------
+
+void ConfirmRowDelete(bool confirm, UserInteraction& ui, const QString& question)
+{
+    if (confirm && ui.AskQuestion(question) != DialogResult::Yes) {
+        throw EAbort();
+    }
+}
+
+int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInteraction& ui, const QString& question)
+{
+    if (rows.isEmpty() || !table.Active() || table.RecordCount() == 0) {
+        return 0;
+    }
+    // One question for the whole selection; nothing carries over to the next deletion.
+    if (confirm && ui.AskQuestion(question) != DialogResult::Yes) {
+        return 0;
+    }
+    return table.DeleteRecords(rows);
+}
+
+bool ClearExportTable(TMemTable& tblExport, bool confirmSwitch, UserInteraction& ui, const QString& question)
+{
+    if (confirmSwitch && ui.AskQuestion(question) != DialogResult::Yes) {
+        return false;
+    }
+    tblExport.Close();
+    tblExport.Open();
+    return true;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <future>
+#include <memory>
+
+class ProgressSink;
+class TDataMod;
+class TImageFileIndex;
+class TMemTable;
+class UserInteraction;
+struct MainSettings;
+
+// The main window's two tables of stock rows: the search result (tblSearch)
+// and the export list (tblExport), what fills them, moves rows between them
+// and deletes from them. Shared by the desktop window and the command-line
+// exporter; the window only gathers the settings and answers and shows the
+// tables.
+
+/** The window state that decides the derived values of a row entering the search result. */
+struct SearchRowSettings
+{
+    QString imageFolder;       ///< ImagePath; empty when no folder is set
+    bool imagesFromDb = false; ///< ImagesFromDB
+    bool showImageInfo = false;
+
+    static SearchRowSettings Of(const MainSettings& settings);
+};
+
+/**
+ * The search result's columns on a closed table: those of the export list
+ * with the parts database's version rules (below 225 no SONDERVERSAND, below
+ * 213 no EBAY, below 215 MOTARTBEZ 15 wide), but LAST_MODIFIED computed
+ * whenever a row is read: INS_DATE, or UPD_DATE when that is set.
+ */
+void DefineSearchTable(TMemTable& table, int dbVersion);
+/** The export list's columns on a closed table (version rules as above); LAST_MODIFIED is stored. */
+void DefineExportList(TMemTable& table, int dbVersion);
+
+/**
+ * The picture index of the image folder, kept between searches: listing a
+ * folder of hundreds of thousands of pictures takes longer than a search
+ * should wait, so the list is made again only when the folder is another one
+ * or its modification time changed (a picture added, removed or renamed).
+ * Prepare starts the listing on another thread, so it runs while the
+ * database works; Index waits for it.
+ */
+class TImageIndexCache
+{
+public:
+    TImageIndexCache();
+    ~TImageIndexCache();
+    TImageIndexCache(const TImageIndexCache&) = delete;
+    TImageIndexCache& operator=(const TImageIndexCache&) = delete;
+
+    /** Starts listing folder when the index held is not of it or out of date. */
+    void Prepare(const QString& folder);
+    /**
+     * The index of folder (Prepare first when needed), waiting for a listing
+     * under way; progress, when given, keeps the window responsive meanwhile.
+     */
+    const TImageFileIndex& Index(const QString& folder, ProgressSink* progress = nullptr);
+    /** Forgets the index (the next use lists the folder again). */
+    void Clear();
+    /** How many listings were started: lets callers and tests see that a current index was reused. */
+    int Listings() const { return m_listings; }
+
+private:
+    struct Stamp
+    {
+        QString folder;
+        bool exists = false;
+        QDateTime modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const QString& folder);
+
+    Stamp m_stamp;
+    bool m_valid = false;
+    std::unique_ptr<TImageFileIndex> m_index;
+    std::future<std::unique_ptr<TImageFileIndex>> m_listing;
+    int m_listings = 0;
+};
+
+/**
+ * Fills tblSearch (opened when closed, emptied first) with the stock rows the
+ * filter selects: the stock query with the filter as its condition (empty:
+ * the whole stock), CountStock for the progress total, progressText
+ * (msgLoadingSearchData) on the display. Every query column whose name the
+ * table has and whose kind it can take is copied; then each new row gets its
+ * derived values: HasImages 0, or -1 when pictures come from the image
+ * database, the image info is shown and the database has pictures of it; the
+ * picture names from the image folder when one is set and pictures do not
+ * come from the image database; VKPREIS as the gross price p × (UST_SATZ /
+ * 100 + 1) and VKPREIS_GEW as the trade price (100 − RABATT_SATZ) / 100 × p of
+ * the net price p; BJ "Bj <year of EZL>" when EZL is set.
+ *
+ * Errors propagate; the rows loaded before stay, the query is closed and the
+ * progress display ended on every path. The display updates of tblSearch are
+ * off while rows arrive and its first row is current afterwards.
+ */
+void RunSearch(TDataMod& data,
+               const QString& filter,
+               TMemTable& tblSearch,
+               const SearchRowSettings& settings,
+               TImageIndexCache& images,
+               ProgressSink& progress,
+               const QString& progressText);
+
+/**
+ * "Übernehmen": appends every row of tblSearch whose LAGER_NR the export list
+ * does not hold yet (all same-named columns but RecId; LAST_MODIFIED gets its
+ * computed value) and empties tblSearch. A row already listed keeps its
+ * values, edits included. progressText (msgCopySearchResult) is shown, the
+ * bar stands still. The before-delete event of tblSearch is detached during
+ * the copy and attached again on every path. Returns the number of rows
+ * appended. After an error the rows not yet handled stay in tblSearch.
+ */
+int CopySearchResult(TMemTable& tblSearch, TMemTable& tblExport, ProgressSink& progress, const QString& progressText);
+
+/**
+ * Deletes the rows at these view positions of a table shown in the grid.
+ * With confirm (the switch DsDeleteSearch or DsDeleteExport) one question
+ * covers the whole deletion; any answer but yes deletes nothing. Returns the
+ * number deleted; no positions, no question.
+ */
+int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInteraction& ui, const QString& question);
+
+/**
+ * The before-delete event of a table the user deletes single rows from:
+ * asks question when confirm is on and throws EAbort unless the answer is
+ * yes. Bulk deletions (DeleteRows) ask once themselves and skip the event.
+ */
+void ConfirmRowDelete(bool confirm, UserInteraction& ui, const QString& question);
+
+/**
+ * "Tabelle leeren": empties tblExport; with confirmSwitch (ClearExportTable)
+ * only after yes to question (msgClearExportTable). Returns whether it emptied.
+ */
+bool ClearExportTable(TMemTable& tblExport, bool confirmSwitch, UserInteraction& ui, const QString& question);
