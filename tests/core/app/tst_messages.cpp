@@ -45,6 +45,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgImageDBConnectError", false},
     {"msgInsertImages", false},
     {"msgLagerCheck", false},
+    {"msgListPartsRemoved", true},
     {"msgLoadInfo", false},
     {"msgLoadingSearchData", false},
     {"msgMapFileRestored", false},
