@@ -126,9 +126,15 @@ private slots:
         QVERIFY(!model->data(model->index(1, kfz), Qt::DecorationRole).isValid()); // 0
         QCOMPARE(grid.view()->horizontalHeader()->sectionSize(kfz), 20);
         QCOMPARE(grid.view()->horizontalHeader()->sectionResizeMode(kfz), QHeaderView::Fixed);
+        // Only the designation, the two prices, the shipping costs and the picture names can be edited.
+        QStringList editable;
         for (int c = 0; c < model->columnCount(); ++c) {
-            QVERIFY(!(model->flags(model->index(0, c)) & Qt::ItemIsEditable));
+            if (model->flags(model->index(0, c)) & Qt::ItemIsEditable) {
+                editable << table.Fields(c).FieldName();
+            }
         }
+        QCOMPARE(editable,
+                 QStringList({"ETEIL_BEZ", "VKPREIS", "VKPREIS_GEW", "VERSANDKOSTEN", "ImageFileName"}));
     }
 
     void layoutSurvivesSaveAndRestoreIntoAFreshGrid()

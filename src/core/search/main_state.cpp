@@ -37,7 +37,10 @@ MainCommandStates CommandStatesFor(const MainWindowState& state)
     at(MainCommand::ItemCheckImages).shown = !state.imagesFromDb;
 
     for (std::size_t i = 0; i < kMainCommandCount; ++i) {
-        if (!state.built.test(i)) {
+        const auto id = static_cast<MainCommand>(i);
+        const bool harmless =
+            id == MainCommand::ItemHelp || id == MainCommand::ItemAbout || id == MainCommand::itemPartPropertyVarList;
+        if (!state.built.test(i) || (state.busy && !harmless)) {
             states[i].enabled = false;
         }
     }

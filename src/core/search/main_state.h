@@ -19,6 +19,11 @@ struct MainWindowState
     int searchRows = 0;
     int exportRows = 0;
     bool imagesFromDb = false;
+    /**
+     * A long operation (search, copy, list check, pictures, replacing) walks
+     * the tables: nothing may start that changes them or starts other work.
+     */
+    bool busy = false;
     /** Which commands have their function in this build; starts from the command table. */
     std::bitset<kMainCommandCount> built = BuiltCommands();
 
@@ -40,7 +45,8 @@ using MainCommandStates = std::array<CommandState, kMainCommandCount>;
  * commands on "Suche", the export-list commands on "Export", a command that
  * works on a table only while that table has rows, "Bilder einfügen" hidden
  * while pictures come from the image database. A command that is not built
- * yet keeps its visibility and is disabled.
+ * yet keeps its visibility and is disabled. While the window is busy only
+ * help, About and the placeholder list stay enabled.
  */
 MainCommandStates CommandStatesFor(const MainWindowState& state);
 

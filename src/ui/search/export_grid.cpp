@@ -1,6 +1,7 @@
 #include "search/export_grid.h"
 
 #include "app/grid_layout_store.h"
+#include "search/grid_cell_editors.h"
 #include "search/grid_columns.h"
 #include "search/grid_footer.h"
 #include "table/mem_table.h"
@@ -8,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,6 +84,7 @@ TExportGrid::TExportGrid(QWidget* parent)
     , m_view(new QTableView(this))
     , m_model(new TMemTableModel(this))
     , m_footer(new TGridFooter(m_view, this))
+    , m_editors(new TGridCellEditors(this))
     , m_order(NormalizeGridColumnOrder({}))
 {
     setObjectName(QStringLiteral("grdExport"));
@@ -95,7 +98,10 @@ TExportGrid::TExportGrid(QWidget* parent)
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(m_editors);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_view->installEventFilter(this);
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->setWordWrap(false);
     m_view->setSortingEnabled(false);
@@ -150,6 +156,26 @@ TExportGrid::TExportGrid(QWidget* parent)
 TExportGrid::~TExportGrid()
 {
     m_model->SetTable(nullptr); // stop listening before the view goes
+}
+
+bool TExportGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // F4 in a picture cell opens the file choice, as the cell's button does
+    // (and not the window's command on the same key).
+    if (watched == m_view && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = m_view->currentIndex();
+        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier && current.isValid()
+            && TGridCellEditors::ColumnName(current).compare(QLatin1String("ImageFileName"), Qt::CaseInsensitive) == 0
+            && m_model->ColumnEditable(current.column())) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                emit m_editors->imageButtonClicked(current.row());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QTableView* TExportGrid::view() const
@@ -292,9 +318,7 @@ void TExportGrid::applyPresentation()
             continue;
         }
         m_model->SetColumnCaption(section, c->hideCaption ? QString() : c->caption);
-        // The editable columns get their editors with the editing of the rows;
-        // until then every column is read-only.
-        m_model->SetColumnEditable(section, false);
+        m_model->SetColumnEditable(section, !c->readOnly);
         if (c->picture) {
             m_model->SetColumnPicture(section, gridPicture(c->name));
         }

@@ -12,6 +12,7 @@
 
 class QMenu;
 class QTableView;
+class TGridCellEditors;
 class TGridFooter;
 class TMemTable;
 class TMemTableModel;
@@ -46,6 +47,8 @@ public:
 
     QTableView* view() const;
     TMemTableModel* model() const { return m_model; }
+    /** The in-place editors; their signals tell when a cell's button was pressed. */
+    TGridCellEditors* CellEditors() const { return m_editors; }
     QModelIndexList SelectedRows() const;
 
     /** The header menu: one checkable entry per column the user may show or hide now. */
@@ -56,6 +59,9 @@ public:
     QRect FooterRect(const QString& columnName) const;
     /** Column names in the order the user sees them, shown columns only. */
     QStringList VisibleColumns() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     /** The user asked for the grid's context menu (the main window shows its own). */
@@ -73,6 +79,7 @@ private:
     QTableView* m_view;
     TMemTableModel* m_model;
     TGridFooter* m_footer;
+    TGridCellEditors* m_editors;
     TMemTable* m_table = nullptr;
 
     // The layout, by grid column name.

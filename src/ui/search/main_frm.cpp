@@ -11,7 +11,8 @@
 #include "app/window_placement.h"
 #include "db/data_mod.h"
 #include "search/export_grid.h"
-#include "search/export_table_columns.h"
+#include "search/grid_cell_editors.h"
+#include "search/search_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,14 +191,31 @@ void TMainFrm::FormCreate()
 {
     // The two tables carry the columns the parts database delivers.
     const int version = m_data.DbVersion();
-    for (TMemTable* table : {&m_tblSearch, &m_tblExport}) {
-        DefineExportTable(*table, version >= 213, version >= 225, version >= 215 ? 30 : 15);
-        table->Open();
-    }
+    DefineSearchTable(m_tblSearch, version);
+    DefineExportList(m_tblExport, version);
+    m_tblSearch.Open();
+    m_tblExport.Open();
+    // Single rows never leave a table unasked; deleting several asks once (ItemDeleteClick).
+    m_tblSearch.SetBeforeDelete([this](TMemTable&) {
+        ConfirmRowDelete(m_app.ConfirmEnabled(ConfirmKey::DsDeleteSearch), m_userInteraction, message("msgDSDelete"));
+    });
+    m_tblExport.SetBeforeDelete([this](TMemTable&) {
+        ConfirmRowDelete(m_app.ConfirmEnabled(ConfirmKey::DsDeleteExport), m_userInteraction, message("msgDSDelete"));
+    });
     m_searchWatch = std::make_unique<TableWatch>(*this, m_tblSearch);
     m_watch = std::make_unique<TableWatch>(*this, m_tblExport);
 
     buildCommands();
+
+    m_panel = new TSearchPanel(m_data, m_ui->pnlLeft);
+    m_panel->setObjectName(QStringLiteral("SearchPanel"));
+    m_panel->SetCommandRunner([this](const std::function<void()>& action) { RunCommand(action); });
+    m_ui->pnlLeftLayout->addWidget(m_panel);
+    connect(m_panel, &TSearchPanel::searchRequested, this, [this] {
+        if (Action(MainCommand::ItemSearch)->isEnabled()) {
+            RunCommand([this] { SearchItemClick(); });
+        }
+    });
 
     m_tabBar = new TabBar(m_ui->pnlClient);
     m_tabBar->setObjectName(QStringLiteral("cxTabControl"));
@@ -234,7 +252,21 @@ void TMainFrm::FormCreate()
     ReadSettings();
     setWindowTitle(QStringLiteral("Holvine Portelo"));
 
-    m_data.LoadQueryIntoTable(QStringLiteral("SELECT * FROM PART_BAUGRP order by baugrp_bez"), m_tblPartGroup);
+    // The selection lists; a list that cannot be read stays empty and the window still opens.
+    RunCommand([this] { m_panel->FillLists(); });
+    RunCommand([this] { m_panel->FillCarNumbers(m_settings.minPrice, m_settings.bruttoPrice); });
+    m_panel->SetStockYardPageVisible(version >= 214);
+
+    QList<double> shippingCosts;
+    TMemTable& steps = m_data.tblShippingCosts();
+    if (steps.Active() && steps.FindField(QStringLiteral("VERSANDKOSTEN")) != nullptr) {
+        for (steps.First(); !steps.Eof(); steps.Next()) {
+            shippingCosts.append(steps.FieldByName(QStringLiteral("VERSANDKOSTEN")).AsFloat());
+        }
+        steps.First();
+    }
+    m_grid->CellEditors()->SetShippingCosts(shippingCosts);
+    connectCommands();
     updateCommands();
 }
 
@@ -283,6 +315,11 @@ void TMainFrm::buildCommands()
     m_gridMenu = new QMenu(this);
     m_gridMenu->setObjectName(QStringLiteral("GridPopupMenu"));
     fill(m_gridMenu, GridContextMenu());
+}
+
+TMemTable& TMainFrm::tblPartGroup()
+{
+    return m_panel->tblPartGroup();
 }
 
 void TMainFrm::createGrid()
@@ -384,10 +421,14 @@ void TMainFrm::SetProgress(const QString& text, bool show, int total)
 
 void TMainFrm::StepProgress()
 {
-    if (!m_progress.StepProgress()) {
-        return;
+    if (m_progress.StepProgress()) {
+        m_progressBar->setValue(m_progress.position());
     }
-    m_progressBar->setValue(m_progress.position());
+    KeepResponsive();
+}
+
+void TMainFrm::KeepResponsive()
+{
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventInterval) {
         QCoreApplication::processEvents();
         m_sinceEvents.start();
@@ -434,6 +475,11 @@ bool TMainFrm::event(QEvent* event)
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {
+    if (Busy()) {
+        // A table cannot be emptied under a running loop; the work ends soon on its own.
+        event->ignore();
+        return;
+    }
     if (m_app.ConfirmEnabled(ConfirmKey::AppExit)
         && m_userInteraction.AskQuestion(m_app.GetMessageText(QStringLiteral("msgAppExit"))) != DialogResult::Yes) {
         event->ignore();
@@ -449,6 +495,7 @@ void TMainFrm::FormClose()
         return;
     }
     m_closed = true;
+    m_panel->ReleaseStockYards();
     try {
         m_grid->SaveLayout(m_app.GridLayoutFile());
     } catch (const AppError&) {

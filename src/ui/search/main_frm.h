@@ -4,6 +4,8 @@
 #include "search/main_settings.h"
 #include "search/main_state.h"
 #include "search/progress_display.h"
+#include "search/progress_sink.h"
+#include "search/search_tables.h"
 #include "table/mem_table.h"
 
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@ class QProgressBar;
 class QTabBar;
 class TAppMod;
 class TExportGrid;
+class TSearchPanel;
 class TDataMod;
 class UserInteraction;
 
@@ -34,7 +37,7 @@ class TMainFrm;
  * commands are shown and enabled is decided by CommandStatesFor whenever the
  * tab, a table's rows or the settings change.
  */
-class TMainFrm : public QMainWindow
+class TMainFrm : public QMainWindow, public ProgressSink
 {
     Q_OBJECT
 
@@ -52,9 +55,28 @@ public:
     const MainSettings& Settings() const { return m_settings; }
 
     /** Starts (text, true, total) or ends ("", false, 0) the progress display in the status bar. */
-    void SetProgress(const QString& text, bool show, int total);
+    void SetProgress(const QString& text, bool show, int total) override;
     /** One step of the progress display; lets pending events through at most every ~30 ms. */
-    void StepProgress();
+    void StepProgress() override;
+    void KeepResponsive() override;
+    /** Whether a long operation is walking the tables (commands that change them are disabled meanwhile). */
+    bool Busy() const { return m_state.busy; }
+
+    // The commands on the tables; each runs through RunCommand when the user starts it.
+    /** "Abfrage starten": the criteria of the left panel into a filter, and the search when there is one. */
+    void SearchItemClick();
+    void RunSearch(const QString& filter);
+    void ItemCopyClick();
+    void ItemDeleteClick();
+    void ItemTableClearClick();
+    void ItemFileSaveClick();
+    void ItemfileOpenClick();
+    void ItemCheckImagesClick();
+    /** The button of a "Bild(er)" cell: the picture files of that row, chosen by the user. */
+    void ChooseImageFiles(int row);
+    /** The button of a "Bezeichnung" cell: replaces designations like that row's. */
+    void ReplaceDesignation(int row);
+    void itemPartPropertyVarListClick();
 
     /**
      * Runs a command: an error it throws ends the command and is shown in the
@@ -74,7 +96,8 @@ public:
     TExportGrid* Grid() const { return m_grid; }
     TMemTable& tblSearch() { return m_tblSearch; }
     TMemTable& tblExport() { return m_tblExport; }
-    TMemTable& tblPartGroup() { return m_tblPartGroup; }
+    TMemTable& tblPartGroup();
+    TSearchPanel* SearchPanel() const { return m_panel; }
     /** The table the grid shows: tblSearch on "Suche", tblExport on "Export". */
     TMemTable* ShownTable() const { return m_shownTable; }
     MainTab CurrentTab() const { return m_state.tab; }
@@ -86,6 +109,7 @@ protected:
 
 private:
     class TableWatch;
+    class BusyScope;
 
     void FormCreate();
     void FormClose();
@@ -102,6 +126,13 @@ private:
     void createGrid();
     void showTableInGrid(TMemTable* table);
     void showGridMenu(const QPoint& globalPos);
+    void connectCommands();
+    /** Moves the grid to the first row of the shown table (after the work that changed it). */
+    void gridToFirstRow();
+    void setCommand(MainCommand command, void (TMainFrm::*handler)());
+    QString message(const char* key) const;
+    /** Shows a note in the status bar's text panel (until the next hint or progress). */
+    void showNote(const QString& text);
 
     std::unique_ptr<Ui::TMainFrm> m_ui;
     TAppMod& m_app;
@@ -110,7 +141,8 @@ private:
 
     TMemTable m_tblSearch;
     TMemTable m_tblExport;
-    TMemTable m_tblPartGroup;
+    TImageIndexCache m_images;
+    TSearchPanel* m_panel = nullptr;
     TMemTable* m_shownTable = nullptr;
     std::unique_ptr<TableWatch> m_searchWatch;
     std::unique_ptr<TableWatch> m_watch;

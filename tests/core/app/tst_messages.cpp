@@ -47,6 +47,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgImagesNotInFolder", true},
     {"msgInsertImages", false},
     {"msgLagerCheck", false},
+    {"msgListPartsRemoved", true},
     {"msgLoadInfo", false},
     {"msgLoadingSearchData", false},
     {"msgMapFileRestored", false},

@@ -153,10 +153,29 @@ private slots:
                 QCOMPARE(StateOf(some, c.id).enabled, !missing && StateOf(full, c.id).enabled);
             }
         }
-        // As shipped now, only closing, help and About work.
+        // As shipped now, the export, the transfer and the settings come with their dialogs.
         const MainCommandStates shipped = CommandStatesFor(MainWindowState{MainTab::Export, 9, 9, false});
-        QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return s.enabled; }),
-                 QStringList({QStringLiteral("itemClose"), QStringLiteral("ItemHelp"), QStringLiteral("ItemAbout")}));
+        QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return !s.enabled; }),
+                 QStringList({QStringLiteral("ItemExport"),
+                              QStringLiteral("ItemTrans"),
+                              QStringLiteral("exportCompleteItem"),
+                              QStringLiteral("ItemSetup")}));
+    }
+
+    // While a long operation walks the tables nothing may start that changes them, on either tab.
+    void busyWindowLeavesOnlyHarmlessCommands()
+    {
+        for (MainTab tab : {MainTab::Search, MainTab::Export}) {
+            MainWindowState state = allBuilt(tab, 4, 4, false);
+            state.busy = true;
+            const MainCommandStates states = CommandStatesFor(state);
+            QCOMPARE(itemsWhere(states, [](const CommandState& s) { return s.enabled; }),
+                     QStringList({QStringLiteral("itemPartPropertyVarList"),
+                                  QStringLiteral("ItemHelp"),
+                                  QStringLiteral("ItemAbout")}));
+            // Visibility follows the tab as always.
+            QCOMPARE(StateOf(states, MainCommand::ItemSearch).shown, tab == MainTab::Search);
+        }
     }
 };
 

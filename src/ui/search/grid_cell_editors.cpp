@@ -1,0 +1,161 @@
+#include "search/grid_cell_editors.h"
+
+#include "table/mem_table.h"
+#include "table/mem_table_model.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+
+bool isColumn(const QString& name, const char* column)
+{
+    return name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0;
+}
+
+bool isPicturesColumn(const QString& name)
+{
+    return isColumn(name, "ImageFileName");
+}
+
+const char kRowProperty[] = "portelo_row";
+
+} // namespace
+
+TGridCellEditors::TGridCellEditors(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString TGridCellEditors::ColumnName(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+    if (model == nullptr || model->Table() == nullptr || index.column() >= model->Table()->FieldCount()) {
+        return {};
+    }
+    return model->Table()->Fields(index.column()).FieldName();
+}
+
+QWidget*
+TGridCellEditors::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString name = ColumnName(index);
+    if (isColumn(name, "ETEIL_BEZ") || isPicturesColumn(name)) {
+        return buttonEditor(parent, index, isPicturesColumn(name));
+    }
+    if (isColumn(name, "VERSANDKOSTEN")) {
+        auto* combo = new QComboBox(parent);
+        combo->setFrame(false);
+        for (double cost : m_shippingCosts) {
+            combo->addItem(QLocale().toString(cost, 'f', 2), cost);
+        }
+        return combo;
+    }
+    if (isColumn(name, "VKPREIS") || isColumn(name, "VKPREIS_GEW")) {
+        auto* price = new QDoubleSpinBox(parent);
+        price->setFrame(false);
+        price->setDecimals(2);
+        price->setRange(0, 99999999.99);
+        price->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return price;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+QWidget* TGridCellEditors::buttonEditor(QWidget* parent, const QModelIndex& index, bool image) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+    const int width = model->Table()->Fields(index.column()).Size();
+    if (width > 0) {
+        edit->setMaxLength(width);
+    }
+    const QIcon icon = image ? QIcon::fromTheme(QStringLiteral("document-open"),
+                                                edit->style()->standardIcon(QStyle::SP_DialogOpenButton))
+                             : QIcon::fromTheme(QStringLiteral("edit-find-replace"),
+                                                edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QAction* button = edit->addAction(icon, QLineEdit::TrailingPosition);
+    button->setToolTip(image ? QStringLiteral("Bilddateien wählen (F4)") : QStringLiteral("Bezeichnung ersetzen"));
+    const int row = index.row();
+    edit->setProperty(kRowProperty, row);
+    connect(button, &QAction::triggered, this, [this, edit, row, image] { pressButton(edit, row, image); });
+    if (image) {
+        edit->installEventFilter(const_cast<TGridCellEditors*>(this));
+    }
+    return edit;
+}
+
+void TGridCellEditors::pressButton(QWidget* editor, int row, bool image) const
+{
+    // What was typed so far counts; the dialog then works on the stored row.
+    auto* self = const_cast<TGridCellEditors*>(this);
+    emit self->commitData(editor);
+    emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QMetaObject::invokeMethod(
+        self,
+        [self, row, image] {
+            if (image) {
+                emit self->imageButtonClicked(row);
+            } else {
+                emit self->designationButtonClicked(row);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool TGridCellEditors::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // F4 belongs to the picture cell here, not to the window's command on the same key.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            pressButton(edit, edit->property(kRowProperty).toInt(), true);
+        }
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void TGridCellEditors::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const QVariant value = index.data(Qt::EditRole);
+        int found = -1;
+        for (int i = 0; i < combo->count() && value.isValid(); ++i) {
+            if (std::abs(combo->itemData(i).toDouble() - value.toDouble()) < 0.005) {
+                found = i;
+            }
+        }
+        if (found < 0 && value.isValid()) {
+            // A value that is no step any more stays choosable, so opening the list changes nothing.
+            combo->insertItem(0, QLocale().toString(value.toDouble(), 'f', 2), value.toDouble());
+            found = 0;
+        }
+        combo->setCurrentIndex(found);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TGridCellEditors::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->currentIndex() >= 0) {
+            model->setData(index, combo->currentData(), Qt::EditRole);
+        }
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QStyledItemDelegate>
+
+/**
+ * The in-place editors of the stock grid: the designation and the picture
+ * names with a button at their right end (the designation's opens the
+ * replacing, the pictures' the file choice; F4 in a picture cell does the
+ * same), the shipping costs as a drop-down of the shipping-cost steps, the
+ * prices as numbers. Which columns can be edited at all is the model's rule.
+ */
+class TGridCellEditors : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TGridCellEditors(QObject* parent = nullptr);
+
+    /** The values offered for the shipping costs (the steps of the shipping-cost table). */
+    void SetShippingCosts(const QList<double>& costs) { m_shippingCosts = costs; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    /** The column name of a model column, as the grid's table names it. */
+    static QString ColumnName(const QModelIndex& index);
+
+signals:
+    /** The button of a "Bild(er)" cell (or F4 in it) was pressed for that row. */
+    void imageButtonClicked(int row);
+    /** The button of a "Bezeichnung" cell was pressed for that row. */
+    void designationButtonClicked(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buttonEditor(QWidget* parent, const QModelIndex& index, bool image) const;
+    void pressButton(QWidget* editor, int row, bool image) const;
+
+    QList<double> m_shippingCosts;
+};

@@ -1,0 +1,297 @@
+// The main window's commands on its tables: search, copy, delete, clear, the
+// list files, the pictures and the designations. Each gathers what the
+// window knows (settings, selection, answers) and calls the core function
+// that does the work; the frame itself is in main_frm.cpp.
+
+#include "search/main_frm.h"
+
+#include "app/app_mod.h"
+#include "app/confirm_keys.h"
+#include "app/format.h"
+#include "app/user_interaction.h"
+#include "export/part_property_var_list_dlg.h"
+#include "search/export_grid.h"
+#include "search/export_list_file.h"
+#include "search/grid_cell_editors.h"
+#include "search/image_editing.h"
+#include "search/replace_dlg.h"
+#include "search/search_filter.h"
+#include "search/search_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+const QString kImageFilter = QStringLiteral("Bilddateien (*.jpg)|*.jpg");
+
+} // namespace
+
+/**
+ * Marks the window busy while a long operation walks the tables: the
+ * commands that would change them are disabled, closing is refused, and the
+ * wait cursor shows. Events still come through the progress display.
+ */
+class TMainFrm::BusyScope
+{
+public:
+    explicit BusyScope(TMainFrm& frm)
+        : m_frm(frm)
+        , m_outer(!frm.m_state.busy)
+    {
+        if (m_outer) {
+            m_frm.m_state.busy = true;
+            m_frm.updateCommands();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
+    ~BusyScope()
+    {
+        if (m_outer) {
+            QApplication::restoreOverrideCursor();
+            m_frm.m_state.busy = false;
+            m_frm.updateCommands();
+        }
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TMainFrm& m_frm;
+    bool m_outer;
+};
+
+QString TMainFrm::message(const char* key) const
+{
+    return m_app.GetMessageText(QLatin1String(key));
+}
+
+void TMainFrm::showNote(const QString& text)
+{
+    m_statusText->setText(text);
+}
+
+void TMainFrm::setCommand(MainCommand command, void (TMainFrm::*handler)())
+{
+    connect(Action(command), &QAction::triggered, this, [this, handler] { RunCommand([this, handler] {
+                (this->*handler)();
+            }); });
+}
+
+void TMainFrm::connectCommands()
+{
+    setCommand(MainCommand::ItemSearch, &TMainFrm::SearchItemClick);
+    setCommand(MainCommand::ItemCopy, &TMainFrm::ItemCopyClick);
+    setCommand(MainCommand::ItemDelete, &TMainFrm::ItemDeleteClick);
+    setCommand(MainCommand::ItemTableClear, &TMainFrm::ItemTableClearClick);
+    setCommand(MainCommand::ItemFileSave, &TMainFrm::ItemFileSaveClick);
+    setCommand(MainCommand::ItemfileOpen, &TMainFrm::ItemfileOpenClick);
+    setCommand(MainCommand::ItemCheckImages, &TMainFrm::ItemCheckImagesClick);
+    setCommand(MainCommand::itemPartPropertyVarList, &TMainFrm::itemPartPropertyVarListClick);
+
+    TGridCellEditors* editors = m_grid->CellEditors();
+    connect(editors, &TGridCellEditors::imageButtonClicked, this, [this](int row) {
+        if (!Busy()) {
+            RunCommand([this, row] { ChooseImageFiles(row); });
+        }
+    });
+    connect(editors, &TGridCellEditors::designationButtonClicked, this, [this](int row) {
+        if (!Busy()) {
+            RunCommand([this, row] { ReplaceDesignation(row); });
+        }
+    });
+}
+
+void TMainFrm::SearchItemClick()
+{
+    const BuiltFilter built = BuildFilter(m_panel->Criteria(m_settings));
+    if (built.carNoMissing) {
+        m_panel->FocusCarNo();
+        m_userInteraction.ShowInfoMessage(message("msgCarNoFailed"));
+        return;
+    }
+    if (!built.filter.isEmpty()) {
+        RunSearch(built.filter);
+    }
+}
+
+void TMainFrm::RunSearch(const QString& filter)
+{
+    {
+        const BusyScope busy(*this);
+        ::RunSearch(m_data,
+                    filter,
+                    m_tblSearch,
+                    SearchRowSettings::Of(m_settings),
+                    m_images,
+                    *this,
+                    message("msgLoadingSearchData"));
+    }
+    gridToFirstRow();
+}
+
+void TMainFrm::ItemCopyClick()
+{
+    if (!m_tblSearch.Active() || m_tblSearch.RecordCount() == 0) {
+        return;
+    }
+    {
+        const BusyScope busy(*this);
+        CopySearchResult(m_tblSearch, m_tblExport, *this, message("msgCopySearchResult"));
+    }
+    gridToFirstRow();
+}
+
+void TMainFrm::ItemDeleteClick()
+{
+    if (m_shownTable == nullptr) {
+        return;
+    }
+    // The selection as whole rows, each once, in order.
+    QList<int> rows;
+    for (const QItemSelectionRange& range : m_grid->view()->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.append(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty()) {
+        return;
+    }
+    const bool confirm = m_app.ConfirmEnabled(m_shownTable == &m_tblSearch ? ConfirmKey::DsDeleteSearch
+                                                                           : ConfirmKey::DsDeleteExport);
+    {
+        const BusyScope busy(*this);
+        DeleteRows(*m_shownTable, rows, confirm, m_userInteraction, message("msgDSDelete"));
+    }
+    gridToFirstRow();
+}
+
+void TMainFrm::ItemTableClearClick()
+{
+    ClearExportTable(m_tblExport,
+                     m_app.ConfirmEnabled(ConfirmKey::ClearExportTable),
+                     m_userInteraction,
+                     message("msgClearExportTable"));
+}
+
+void TMainFrm::ItemFileSaveClick()
+{
+    if (!m_tblExport.Active() || m_tblExport.RecordCount() == 0) {
+        return;
+    }
+    QString file = m_settings.dataPath + QLatin1String(kExportListFileName);
+    if (!m_userInteraction.SelectSaveFile(file, m_settings.dataPath, QLatin1String(kExportListFilter))) {
+        return;
+    }
+    const BusyScope busy(*this);
+    SaveExportList(m_tblExport,
+                   file,
+                   m_app.ConfirmEnabled(ConfirmKey::OverWriteDataFile),
+                   m_userInteraction,
+                   message("msgFileOwerWrite"));
+}
+
+void TMainFrm::ItemfileOpenClick()
+{
+    QString file;
+    if (!m_userInteraction.SelectOpenFile(m_settings.dataPath, QLatin1String(kExportListFilter), file)) {
+        return;
+    }
+    int removed = 0;
+    {
+        const BusyScope busy(*this);
+        removed = OpenExportList(m_data, file, m_tblExport, *this, message("msgLagerCheck"));
+    }
+    SetCurrentTab(MainTab::Export);
+    gridToFirstRow();
+    if (removed > 0) {
+        // Rows that vanish without a word look like a damaged file.
+        showNote(FormatText(message("msgListPartsRemoved"), QString::number(removed)));
+    }
+}
+
+void TMainFrm::ItemCheckImagesClick()
+{
+    if (m_shownTable == nullptr || m_settings.imagePath.isEmpty()) {
+        return;
+    }
+    {
+        const BusyScope busy(*this);
+        InsertImages(*m_shownTable, m_settings.imagePath, *this, message("msgInsertImages"));
+    }
+    gridToFirstRow();
+}
+
+void TMainFrm::ChooseImageFiles(int row)
+{
+    TMemTable* table = m_shownTable;
+    if (table == nullptr || row < 0 || row >= table->RecordCount()) {
+        return;
+    }
+    QStringList files;
+    if (!m_userInteraction.SelectOpenFiles(m_settings.imagePath, kImageFilter, files) || files.isEmpty()) {
+        return;
+    }
+    const TChosenImages chosen = ChosenImageNames(files, m_settings.imagePath);
+    // Only names the export can find are stored; with none of them the row keeps what it had.
+    if (!chosen.names.isEmpty() || (chosen.tooLong.isEmpty() && chosen.outsideFolder.isEmpty())) {
+        if (!table->SetRecNo(row + 1)) {
+            return;
+        }
+        if (table->CurrentState() == TMemTable::State::Browse) {
+            table->Edit();
+        }
+        table->FieldByName(QStringLiteral("ImageFileName")).SetAsString(chosen.names);
+        table->Post();
+    }
+    QStringList notes;
+    if (!chosen.outsideFolder.isEmpty()) {
+        notes << FormatText(message("msgImagesOutsideFolder"),
+                            QVariantList{m_settings.imagePath, chosen.outsideFolder.join(QLatin1Char('\n'))});
+    }
+    if (!chosen.tooLong.isEmpty()) {
+        notes << FormatText(message("msgImagesTooLong"), QVariantList{chosen.tooLong.join(QLatin1Char('\n'))});
+    }
+    if (!notes.isEmpty()) {
+        m_userInteraction.ShowInfoMessage(notes.join(QStringLiteral("\n\n")));
+    }
+}
+
+void TMainFrm::ReplaceDesignation(int row)
+{
+    TMemTable* table = m_shownTable;
+    if (table == nullptr || row < 0 || row >= table->RecordCount()) {
+        return;
+    }
+    const int column = table->FieldByName(QStringLiteral("ETEIL_BEZ")).Index();
+    const QString oldText = table->CellText(row, column);
+    QString newText;
+    bool allRows = false;
+    if (!ExecuteReplaceDlg(this, oldText, newText, allRows)) {
+        return;
+    }
+    const BusyScope busy(*this);
+    ReplaceDesignations(*table, oldText, newText, allRows);
+}
+
+void TMainFrm::itemPartPropertyVarListClick()
+{
+    ShowPlaceholderList(m_app, m_data, this);
+}
+
+void TMainFrm::gridToFirstRow()
+{
+    QTableView* view = m_grid->view();
+    if (view->model()->rowCount() > 0) {
+        view->setCurrentIndex(view->model()->index(0, view->currentIndex().isValid() ? view->currentIndex().column()
+                                                                                   : 0));
+    }
+    view->scrollToTop();
+}
