@@ -33,6 +33,23 @@ struct Installation
     {
         TIniFile(prog + QStringLiteral("hvPTL.ini")).WriteString(section, key, value);
     }
+    /** Changes the parts database behind the program's back: the module lets go of it and connects again. */
+    bool execute(const QString& sql)
+    {
+        data.reset();
+        {
+            TFbDatabase database;
+            database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
+            database.SetEmbedded(true);
+            database.SetReadOnly(false);
+            database.Connect();
+            database.ExecuteImmediate(sql);
+            database.Commit();
+        }
+        data = std::make_unique<TDataMod>(*app, ui);
+        return data->DataModuleCreate();
+    }
+
     std::unique_ptr<TMainFrm> window()
     {
         auto frm = std::make_unique<TMainFrm>(*app, *data, ui);

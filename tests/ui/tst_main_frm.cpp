@@ -129,9 +129,9 @@ private slots:
         QVERIFY(panel);
         frm->Action(MainCommand::itemClose)->showStatusText(frm.get());
         QCOMPARE(panel->text(), QStringLiteral("Anwendung schließen"));
-        frm->Action(MainCommand::ItemSearch)->showStatusText(frm.get());
-        QVERIFY2(panel->text().startsWith(QStringLiteral("Abfrage auf Lagerdaten ")), qPrintable(panel->text()));
-        QVERIFY(!frm->Action(MainCommand::ItemSearch)->isEnabled());
+        frm->Action(MainCommand::ItemExport)->showStatusText(frm.get());
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Transferdatei erstellen... ")), qPrintable(panel->text()));
+        QVERIFY(!frm->Action(MainCommand::ItemExport)->isEnabled());
     }
 
     void commandsFollowTablesAndSettings()
@@ -161,7 +161,10 @@ private slots:
         appendPart(frm->tblExport(), 1001);
         QVERIFY(exportItem->isEnabled());
         QVERIFY(deleteItem->isEnabled());
+        // A single row does not leave the list unasked.
+        m_inst->ui.queueAnswer(DialogResult::Yes);
         frm->tblExport().Delete();
+        QCOMPARE(m_inst->ui.questions().size(), 1);
         QVERIFY(!exportItem->isEnabled());
         QVERIFY(!frm->Action(MainCommand::ItemTableClear)->isEnabled());
 

@@ -53,13 +53,6 @@ QSet<int> stockNumbers(TMemTable& table)
     return numbers;
 }
 
-int count(TDataMod& data, const QString& sql)
-{
-    std::unique_ptr<TFbQuery> query = data.NewQuery(sql);
-    query->Open();
-    return query->Fields(0).AsInteger();
-}
-
 // The first maker (by name) that has parts in stock.
 QString makerWithParts(TDataMod& data, QString* code)
 {
@@ -251,11 +244,12 @@ private slots:
         frm->Action(MainCommand::ItemTableClear)->trigger();
         QCOMPARE(frm->tblExport().RecordCount(), 0);
 
-        // One part of the list was sold meanwhile: the reopened list lacks it and the status bar says so.
+        // One part of the list was sold meanwhile (the next day, in a new session): the
+        // reopened list lacks it and the status bar says so.
         const int sold = *saved.begin();
-        m_inst->data->IbDb().ExecuteImmediate(QStringLiteral("update lager set anzahl = 0 where lager_nr = %1").arg(sold));
-        m_inst->data->IbDb().Commit();
-        frm->SetCurrentTab(MainTab::Search);
+        frm.reset();
+        QVERIFY(m_inst->execute(QStringLiteral("update lager set anzahl = 0 where lager_nr = %1").arg(sold)));
+        frm = m_inst->window();
         m_inst->ui.queueChoice(file);
         frm->Action(MainCommand::ItemfileOpen)->trigger();
         QCOMPARE(frm->CurrentTab(), MainTab::Export);

@@ -253,11 +253,10 @@ void TMainFrm::ChooseImageFiles(int row)
     }
     QStringList notes;
     if (!chosen.outsideFolder.isEmpty()) {
-        notes << FormatText(message("msgImagesOutsideFolder"),
-                            QVariantList{m_settings.imagePath, chosen.outsideFolder.join(QLatin1Char('\n'))});
+        notes << FormatText(message("msgImagesNotInFolder"), chosen.outsideFolder.join(QStringLiteral(", ")));
     }
     if (!chosen.tooLong.isEmpty()) {
-        notes << FormatText(message("msgImagesTooLong"), QVariantList{chosen.tooLong.join(QLatin1Char('\n'))});
+        notes << FormatText(message("msgImageNamesTooLong"), chosen.tooLong.join(QStringLiteral(", ")));
     }
     if (!notes.isEmpty()) {
         m_userInteraction.ShowInfoMessage(notes.join(QStringLiteral("\n\n")));

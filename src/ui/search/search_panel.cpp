@@ -97,6 +97,12 @@ TSearchPanel::~TSearchPanel()
     m_partGroupModel->SetTable(nullptr);
 }
 
+void TSearchPanel::SetCommandRunner(std::function<void(const std::function<void()>&)> run)
+{
+    m_run = std::move(run);
+    m_stockYardFrame->SetCommandRunner(m_run);
+}
+
 void TSearchPanel::run(const std::function<void()>& action)
 {
     if (m_run) {

@@ -53,7 +53,7 @@ public:
     ~TSearchPanel() override;
 
     /** Errors of the panel's own actions (the free-text search, the cascade) go through this runner. */
-    void SetCommandRunner(std::function<void(const std::function<void()>&)> run) { m_run = std::move(run); }
+    void SetCommandRunner(std::function<void(const std::function<void()>&)> run);
 
     /** The lists filled at start: makers, main groups, the construction groups, the storage locations. */
     void FillLists();
