@@ -21,6 +21,14 @@ bool TProgressDisplay::StepProgress()
     return true;
 }
 
+void TProgressDisplay::SetTotal(int total)
+{
+    m_total = total;
+    if (m_shown && m_total > 0) {
+        m_position = static_cast<int>(RoundHalfToEven(qint64(m_counter) * 100, m_total));
+    }
+}
+
 qint64 TProgressDisplay::RoundHalfToEven(qint64 numerator, qint64 denominator)
 {
     qint64 quotient = numerator / denominator;

@@ -19,6 +19,8 @@ public:
      * as it is. True when the step was taken.
      */
     bool StepProgress();
+    /** The total arrives after the display started: the steps counted so far stay and give the position. */
+    void SetTotal(int total);
 
     const QString& text() const { return m_text; }
     bool shown() const { return m_shown; }

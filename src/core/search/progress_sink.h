@@ -15,6 +15,11 @@ public:
     /** Starts (text, true, total) or ends ("", false, 0) the display. */
     virtual void SetProgress(const QString& text, bool show, int total) = 0;
     virtual void StepProgress() = 0;
+    /**
+     * The total arrives after the display started (it was counted beside the
+     * work): the steps taken so far stay and count towards it.
+     */
+    virtual void SetProgressTotal(int total) { (void)total; }
     /** Lets pending events through without advancing the bar (a loop whose bar stands still). */
     virtual void KeepResponsive() {}
 };

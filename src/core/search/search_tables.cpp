@@ -70,40 +70,59 @@ struct BeforeDeleteDetached
 };
 
 /**
- * CountStock without stopping the window: the count scans the whole stock in
- * one statement, so it runs over a connection of its own on another thread
- * while this one lets events through. When that connection cannot be made
- * or the count fails there, it is counted here, so an error is the one
- * CountStock reports.
+ * Counts the stock rows of the filter for the progress total. The count is
+ * one statement over the whole view and takes a good part of the fetch's
+ * time, so it runs over a connection of its own on another thread while the
+ * rows are already being fetched here. When that connection cannot be made
+ * or the count fails there, it is counted on the program's connection, so an
+ * error is the one CountStock reports.
  */
-int countResponsively(TDataMod& data, const QString& filter, ProgressSink& progress)
+class ParallelCount
 {
-    const TFbConnectionSettings where = TFbConnectionSettings::Of(data.IbDb());
-    auto counting = std::async(std::launch::async, [where, filter] {
-        TFbDatabase db;
-        where.ApplyTo(db);
-        db.Connect();
-        // The statement of TDataMod::CountStock.
-        QString sql = QStringLiteral("select count(*) from view_portelo");
-        if (!filter.isEmpty()) {
-            sql += QStringLiteral(" where ") + filter;
+public:
+    ParallelCount(TDataMod& data, QString filter)
+        : m_data(data)
+        , m_filter(std::move(filter))
+    {
+        const TFbConnectionSettings where = TFbConnectionSettings::Of(data.IbDb());
+        m_counting = std::async(std::launch::async, [where, filter = m_filter] {
+            TFbDatabase db;
+            where.ApplyTo(db);
+            db.Connect();
+            // The statement of TDataMod::CountStock.
+            QString sql = QStringLiteral("select count(*) from view_portelo");
+            if (!filter.isEmpty()) {
+                sql += QStringLiteral(" where ") + filter;
+            }
+            TFbQuery query(db, sql);
+            query.Open();
+            const int count = query.Fields(0).AsInteger();
+            query.Close();
+            return count;
+        });
+    }
+
+    bool Ready() const { return m_counting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+    /** The count, waiting for it while events go on. */
+    int Take(ProgressSink& progress)
+    {
+        using namespace std::chrono_literals;
+        while (m_counting.wait_for(20ms) != std::future_status::ready) {
+            progress.KeepResponsive();
         }
-        TFbQuery query(db, sql);
-        query.Open();
-        const int count = query.Fields(0).AsInteger();
-        query.Close();
-        return count;
-    });
-    using namespace std::chrono_literals;
-    while (counting.wait_for(20ms) != std::future_status::ready) {
-        progress.KeepResponsive();
+        try {
+            return m_counting.get();
+        } catch (const std::exception&) {
+            return m_data.CountStock(m_filter);
+        }
     }
-    try {
-        return counting.get();
-    } catch (const std::exception&) {
-        return data.CountStock(filter);
-    }
-}
+
+private:
+    TDataMod& m_data;
+    QString m_filter;
+    std::future<int> m_counting;
+};
 
 } // namespace
 
@@ -255,8 +274,15 @@ void RunSearch(TDataMod& data,
     ProgressEnd endProgress{progress};
     ControlsBack controls(tblSearch);
 
-    const int total = countResponsively(data, filter, progress);
-    progress.SetProgress(progressText, true, total);
+    // The rows come while the count runs; the bar gets its total as soon as
+    // the count is there, and the steps made before count towards it.
+    ParallelCount count(data, filter);
+    bool counted = false;
+    auto takeCount = [&] {
+        progress.SetProgressTotal(count.Take(progress));
+        counted = true;
+    };
+    progress.SetProgress(progressText, true, 0);
     progress.KeepResponsive();
     query.Open();
 
@@ -309,7 +335,13 @@ void RunSearch(TDataMod& data,
                 year->SetAsString(QStringLiteral("Bj %1").arg(registered->AsDateTime().date().year()));
             }
             tblSearch.Post();
+            if (!counted && count.Ready()) {
+                takeCount();
+            }
             progress.StepProgress();
+        }
+        if (!counted) {
+            takeCount();
         }
     } catch (...) {
         tblSearch.Cancel(); // the rows posted before stay

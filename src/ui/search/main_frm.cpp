@@ -427,6 +427,13 @@ void TMainFrm::StepProgress()
     KeepResponsive();
 }
 
+void TMainFrm::SetProgressTotal(int total)
+{
+    m_progress.SetTotal(total);
+    m_progressBar->setValue(m_progress.position());
+    KeepResponsive();
+}
+
 void TMainFrm::KeepResponsive()
 {
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventInterval) {

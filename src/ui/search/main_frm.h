@@ -59,6 +59,7 @@ public:
     /** One step of the progress display; lets pending events through at most every ~30 ms. */
     void StepProgress() override;
     void KeepResponsive() override;
+    void SetProgressTotal(int total) override;
     /** Whether a long operation is walking the tables (commands that change them are disabled meanwhile). */
     bool Busy() const { return m_state.busy; }
 

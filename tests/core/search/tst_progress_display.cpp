@@ -62,6 +62,21 @@ private slots:
         QVERIFY(p.text().isEmpty());
     }
 
+    // A total that arrives late counts the steps taken before it.
+    void lateTotalKeepsTheStepsTaken()
+    {
+        TProgressDisplay p;
+        p.SetProgress(QStringLiteral("laden"), true, 0);
+        for (int i = 0; i < 3; ++i) {
+            p.StepProgress();
+        }
+        QCOMPARE(p.position(), 0);
+        p.SetTotal(8);
+        QCOMPARE(p.position(), 38); // 37.5 rounds to the even 38
+        p.StepProgress();
+        QCOMPARE(p.position(), 50);
+    }
+
     void roundHalfToEvenLargeNumbers()
     {
         QCOMPARE(TProgressDisplay::RoundHalfToEven(Q_INT64_C(2147483647) * 100, 2147483647), 100);

@@ -39,6 +39,7 @@ public:
         int total;
     };
     void SetProgress(const QString& text, bool show, int total) override { calls.append({text, show, total}); }
+    void SetProgressTotal(int total) override { lateTotal = total; }
     void StepProgress() override
     {
         if (++steps == stopAtStep) {
@@ -53,6 +54,7 @@ public:
     int steps = 0;
     int turns = 0;
     int stopAtStep = -1;
+    int lateTotal = -1;
 };
 
 // An installed program with its own copy of the fixture database, connected.
@@ -147,8 +149,10 @@ private slots:
         const int total = inst.data->CountStock(QString());
         QCOMPARE(search.RecordCount(), total);
         QVERIFY(progress.calls.size() >= 2);
+        // The rows come while the count runs: the bar starts without a total and gets the count's.
         QCOMPARE(progress.calls.first().text, inst.msg("msgLoadingSearchData"));
-        QCOMPARE(progress.calls.first().total, total);
+        QCOMPARE(progress.calls.first().total, 0);
+        QCOMPARE(progress.lateTotal, total);
         QCOMPARE(progress.steps, total);
         QVERIFY(progress.ended());
         QCOMPARE(search.RecNo(), 1);
