@@ -12,6 +12,7 @@
 #include "search/main_settings.h"
 #include "search/progress_sink.h"
 #include "table/mem_table.h"
+#include "table/read_ahead_dataset.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -285,11 +286,14 @@ void RunSearch(TDataMod& data,
     progress.SetProgress(progressText, true, 0);
     progress.KeepResponsive();
     query.Open();
+    // The database fetches on another thread while the rows are filled in
+    // here; the worker stops before the query is closed.
+    TReadAheadDataset fetched(query);
 
     // Which query column feeds which table column is decided once, not per row.
     std::vector<std::pair<const Field*, Field*>> pairs;
-    for (int i = 0; i < query.FieldCount(); ++i) {
-        const Field& source = query.Fields(i);
+    for (int i = 0; i < fetched.FieldCount(); ++i) {
+        const Field& source = fetched.Fields(i);
         Field* target = tblSearch.FindField(source.FieldName());
         if (!source.Calculated() && target != nullptr && !target->Calculated() && !target->Internal()
             && FieldTypesCompatible(source.DataType(), target->DataType())) {
@@ -308,7 +312,7 @@ void RunSearch(TDataMod& data,
     const TImageFileIndex* index = nullptr;
 
     try {
-        for (; !query.Eof(); query.Next()) {
+        for (; !fetched.Eof(); fetched.Next()) {
             tblSearch.Append();
             for (const auto& [source, target] : pairs) {
                 CopyFieldValue(*source, *target);
