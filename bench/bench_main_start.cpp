@@ -4,7 +4,9 @@
 //   window: TAppMod, TDataMod::DataModuleCreate, TMainFrm constructed and
 //           shown, events processed until the event loop first goes idle;
 //   bare:   TAppMod, TDataMod::DataModuleCreate (which loads the shipping-cost
-//           steps), the part-group list query into a TMemTable.
+//           steps), then the list queries the window runs at start: makers,
+//           main groups, vehicle numbers in stock, construction groups, the
+//           storage locations.
 // Both run alternately several times in the same process; the medians are compared.
 //   bench_main_start [parts] [rounds]   defaults 100000 and 7
 
@@ -12,6 +14,8 @@
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "search/main_frm.h"
+#include "search/search_selection.h"
+#include "search/stock_yard_range.h"
 #include "silent_interaction.h"
 #include "table/mem_table.h"
 
@@ -51,8 +55,14 @@ double bareStart(const QString& prog)
     if (!data.DataModuleCreate()) {
         return -1;
     }
+    TSearchSelection lists(data);
+    lists.FillStartLists();
+    lists.FillCarNumbers(0, false);
     TMemTable partGroups;
-    data.LoadQueryIntoTable(QStringLiteral("SELECT * FROM PART_BAUGRP order by baugrp_bez"), partGroups);
+    DefinePartGroupTable(partGroups);
+    lists.LoadPartGroups(partGroups);
+    TStockYardRange places(data);
+    places.SetPlaceKind(-1);
     return ms(t);
 }
 
