@@ -35,7 +35,9 @@ bool SaveExportList(TMemTable& exportList,
                     const QString& file,
                     bool confirmOverwrite,
                     UserInteraction& ui,
-                    const QString& questionFormat)
+                    const QString& questionFormat,
+                    ProgressSink* progress,
+                    const QString& progressText)
 {
     if (!exportList.Active() || exportList.RecordCount() == 0) {
         return false;
@@ -44,7 +46,13 @@ bool SaveExportList(TMemTable& exportList,
         && ui.AskQuestion(FormatText(questionFormat, file)) != DialogResult::Yes) {
         return false;
     }
-    exportList.SaveToBinaryFile(file);
+    if (progress == nullptr) {
+        exportList.SaveToBinaryFile(file);
+        return true;
+    }
+    const ProgressEnd end{*progress};
+    progress->SetProgress(progressText, true, exportList.RecordCount());
+    exportList.SaveToBinaryFile(file, [progress] { progress->StepProgress(); });
     return true;
 }
 

@@ -20,13 +20,16 @@ inline constexpr char kExportListFilter[] = "Lagerdaten (*.dat)|*.dat";
  * confirmOverwrite (switch OverWriteDataFile) is on, questionFormat
  * (msgFileOwerWrite) formatted with the file name is asked first and anything
  * but yes leaves the file untouched. Returns whether the file was written;
- * a write error throws AppError.
+ * a write error throws AppError. With a progress display, progressText is
+ * shown and each row written is a step.
  */
 bool SaveExportList(TMemTable& exportList,
                     const QString& file,
                     bool confirmOverwrite,
                     UserInteraction& ui,
-                    const QString& questionFormat);
+                    const QString& questionFormat,
+                    ProgressSink* progress = nullptr,
+                    const QString& progressText = QString());
 
 /**
  * Replaces the export list by the list in file and checks it against the

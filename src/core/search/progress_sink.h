@@ -24,6 +24,13 @@ public:
     virtual void KeepResponsive() {}
 };
 
+/** Ends the progress display however the work leaves (return or error). */
+struct ProgressEnd
+{
+    ProgressSink& progress;
+    ~ProgressEnd() { progress.SetProgress(QString(), false, 0); }
+};
+
 /** Reports nothing: for callers without a display (tests, the command-line tool). */
 class NoProgress : public ProgressSink
 {

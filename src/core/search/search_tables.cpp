@@ -38,12 +38,6 @@ VersionRules rulesOf(int dbVersion)
 }
 
 /** Ends the progress display, whatever way the operation leaves. */
-struct ProgressEnd
-{
-    ProgressSink& progress;
-    ~ProgressEnd() { progress.SetProgress(QString(), false, 0); }
-};
-
 /** Turns the display updates of a table back on, whatever way the operation leaves. */
 struct ControlsBack
 {

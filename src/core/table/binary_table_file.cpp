@@ -273,7 +273,7 @@ bool canReceive(quint16 code, FieldType type)
 
 } // namespace
 
-void TMemTable::SaveToBinaryStream(QIODevice& device)
+void TMemTable::SaveToBinaryStream(QIODevice& device, const std::function<void()>& eachRow)
 {
     checkBrowseMode();
     Writer out(device);
@@ -352,18 +352,21 @@ void TMemTable::SaveToBinaryStream(QIODevice& device)
                 break;
             }
         }
+        if (eachRow) {
+            eachRow();
+        }
     }
     out.flush();
 }
 
-void TMemTable::SaveToBinaryFile(const QString& fileName)
+void TMemTable::SaveToBinaryFile(const QString& fileName, const std::function<void()>& eachRow)
 {
     // Written beside the old file and renamed over it: a failure never leaves half a list.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, file.errorString()));
     }
-    SaveToBinaryStream(file);
+    SaveToBinaryStream(file, eachRow);
     if (!file.commit()) {
         throw AppError(
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));

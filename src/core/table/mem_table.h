@@ -158,8 +158,8 @@ public:
     // file atomically. Loading empties the table and matches the file's columns
     // by name (others are read past, missing ones stay empty, long text is cut).
     // A damaged file throws AppError; the records read before it stay.
-    void SaveToBinaryFile(const QString& fileName);
-    void SaveToBinaryStream(QIODevice& device);
+    void SaveToBinaryFile(const QString& fileName, const std::function<void()>& eachRow = {});
+    void SaveToBinaryStream(QIODevice& device, const std::function<void()>& eachRow = {});
     void LoadFromBinaryFile(const QString& fileName);
     /** eachRow, when given, runs after every record read (to keep a window responsive). */
     void LoadFromBinaryStream(QIODevice& device, const std::function<void()>& eachRow = {});

@@ -195,7 +195,9 @@ void TMainFrm::ItemFileSaveClick()
                    file,
                    m_app.ConfirmEnabled(ConfirmKey::OverWriteDataFile),
                    m_userInteraction,
-                   message("msgFileOwerWrite"));
+                   message("msgFileOwerWrite"),
+                   this,
+                   message("msgSaveExportList"));
 }
 
 void TMainFrm::ItemfileOpenClick()

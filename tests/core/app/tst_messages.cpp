@@ -60,6 +60,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgPasswordFailed", false},
     {"msgPlaceholderCopied", true},
     {"msgResetSetupParam", false},
+    {"msgSaveExportList", false},
     {"msgSaveInfo", false},
     {"msgSpeed", true},
     {"msgTimeRemaining", true},
