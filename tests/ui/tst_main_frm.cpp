@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Suche"));
         QVERIFY(left->isVisible());
-        QVERIFY(splitter->isEnabled());
+        QVERIFY(splitter->handle(1)->isEnabled());
         QCOMPARE(frm->ShownTable(), &frm->tblSearch());
         QVERIFY(!frm->Action(MainCommand::ItemfileOpen)->isVisible());
         QVERIFY(frm->Action(MainCommand::ItemSearch)->isVisible());
@@ -106,7 +106,9 @@ private slots:
 
         tabs->setCurrentIndex(1);
         QVERIFY(!left->isVisible());
-        QVERIFY(!splitter->isEnabled());
+        QVERIFY(!splitter->handle(1)->isEnabled());
+        // The export list stays usable: selecting and editing its rows is the point of the tab.
+        QVERIFY(frm->Grid()->view()->isEnabled());
         QCOMPARE(frm->ShownTable(), &frm->tblExport());
         QCOMPARE(visibleItems(frm->GridMenu()->actions()),
                  QStringList({QStringLiteral("ItemExport"),

@@ -357,7 +357,8 @@ void TMainFrm::cxTabControlChange(int index)
     }
     m_state.tab = onSearch ? MainTab::Search : MainTab::Export;
     m_ui->pnlLeft->setVisible(onSearch);
-    m_ui->cxSplitter->setEnabled(onSearch);
+    // Only the handle: the grid beside it stays usable on both tabs.
+    m_ui->cxSplitter->handle(1)->setEnabled(onSearch);
     if (onSearch) {
         m_ui->cxSplitter->setSizes({m_leftWidth, qMax(1, m_ui->cxSplitter->width() - m_leftWidth)});
     }

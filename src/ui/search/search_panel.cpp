@@ -60,11 +60,17 @@ TSearchPanel::TSearchPanel(TDataMod& data, QWidget* parent)
     m_stockYardFrame->setObjectName(QStringLiteral("StockYardRangeFrame"));
     m_ui->tsStockyardLayout->addWidget(m_stockYardFrame);
     m_ui->tsStockyardLayout->addStretch(1);
+    // The part pages take the height left; without them (storage places) the vehicle pages stay on top.
+    m_ui->searchPanelLayout->setStretchFactor(m_ui->SearchBook, 1);
+    m_ui->searchPanelLayout->addStretch(0);
 
     // The part pages show pictures only; the tooltips say what each holds.
     m_ui->SearchBook->setTabIcon(tsSelect, pageIcon("view-list-details", QStyle::SP_FileDialogListView, this));
     m_ui->SearchBook->setTabIcon(tsParts, pageIcon("edit-find", QStyle::SP_FileDialogContentsView, this));
     m_ui->SearchBook->setTabIcon(tsWrGrp, pageIcon("view-list-tree", QStyle::SP_DirIcon, this));
+    for (int page = 0; page < m_ui->SearchBook->count(); ++page) {
+        m_ui->SearchBook->setTabText(page, QString());
+    }
 
     DefinePartSearchTable(m_tblPartSearch);
     DefinePartGroupTable(m_tblPartGroup);

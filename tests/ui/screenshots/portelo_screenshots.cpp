@@ -10,14 +10,21 @@
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 #include "db/server_dlg.h"
+#include "export/part_property_var_list_dlg.h"
 #include "scripted_user_interaction.h"
 #include "search/main_frm.h"
+#include "search/replace_dlg.h"
+#include "search/search_panel.h"
+#include "search/stock_yard_range_frame.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QDate>
 #include <QDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,13 +64,50 @@ int main(int argc, char* argv[])
     {
         TMainFrm main(app, data, ui);
         main.resize(1180, 720);
-        // Sample data: the first parts of the stock in both tables.
-        const QString sample = QStringLiteral("select first 60 * from portelo('')");
-        data.LoadQueryIntoTable(sample, main.tblSearch());
-        data.LoadQueryIntoTable(QStringLiteral("select first 25 skip 60 * from portelo('')"), main.tblExport());
-        good &= save(main, folder, QStringLiteral("main_frm_suche"));
+        main.show();
+        auto* makers = main.findChild<QComboBox*>(QStringLiteral("cbCarMaker"));
+        auto* vehiclePages = main.findChild<QTabWidget*>(QStringLiteral("SearchModeBook"));
+        auto* partPages = main.findChild<QTabWidget*>(QStringLiteral("SearchBook"));
+        auto search = [&main] { main.RunCommand([&main] { main.SearchItemClick(); }); };
+
+        // A real search: the parts of the second maker in the list, copied into the export list.
+        makers->setCurrentIndex(std::min(2, makers->count() - 1));
+        search();
+        main.RunCommand([&main] { main.ItemCopyClick(); });
         main.SetCurrentTab(MainTab::Export);
         good &= save(main, folder, QStringLiteral("main_frm_export"));
+
+        // The search page with the result of a search by main group.
+        main.SetCurrentTab(MainTab::Search);
+        auto* mainGroups = main.findChild<QComboBox*>(QStringLiteral("cbMainGrp"));
+        mainGroups->setCurrentIndex(std::min(1, mainGroups->count() - 1));
+        search();
+        good &= save(main, folder, QStringLiteral("main_frm_suche"));
+
+        // The free-text part search and the storage places.
+        partPages->setCurrentIndex(TSearchPanel::tsParts);
+        main.RunCommand([&main] { main.SearchPanel()->SearchParts(QStringLiteral("S")); });
+        good &= save(main, folder, QStringLiteral("main_frm_teilesuche"));
+        vehiclePages->setCurrentIndex(TSearchPanel::tsStockyard);
+        auto* locations = main.findChild<QComboBox*>(QStringLiteral("cbStorageLocation"));
+        if (locations != nullptr && locations->count() > 0) {
+            locations->setCurrentIndex(0);
+        }
+        search();
+        good &= save(main, folder, QStringLiteral("main_frm_lagerplatz"));
+        main.hide();
+    }
+    {
+        TReplaceDlg replace(QStringLiteral("Bremssattel vorne links"));
+        good &= save(replace, folder, QStringLiteral("replace_dlg"));
+    }
+    try {
+        TPartPropertyVarListDlg placeholders(app, data);
+        placeholders.resize(520, 480);
+        good &= save(placeholders, folder, QStringLiteral("part_property_var_list_dlg"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Platzhalterliste: %s\n", e.what());
+        good = false;
     }
     {
         TAppMessageDlg info(MessageDlgKind::Info, app.GetMessageText(QStringLiteral("msgLagerCheck")));
