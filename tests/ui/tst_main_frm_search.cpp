@@ -248,7 +248,7 @@ private slots:
         // reopened list lacks it and the status bar says so.
         const int sold = *saved.begin();
         frm.reset();
-        QVERIFY(m_inst->execute(QStringLiteral("update lager set anzahl = 0 where lager_nr = %1").arg(sold)));
+        QVERIFY(m_inst->changeDatabase(QStringLiteral("update lager set anzahl = 0 where lager_nr = %1").arg(sold)));
         frm = m_inst->window();
         m_inst->ui.queueChoice(file);
         frm->Action(MainCommand::ItemfileOpen)->trigger();

@@ -1,3 +1,4 @@
+#include "test_installation.h"
 #include "app/app_mod.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
@@ -18,22 +19,7 @@
 
 namespace {
 
-struct Installation
-{
-    QTemporaryDir dir;
-    QString prog = dir.filePath(QStringLiteral("prog/"));
-    QString db = dir.filePath(QStringLiteral("db/"));
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TDataMod> data;
-
-    Installation()
-    {
-        FixtureDb::installProgram(prog, db);
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        data = std::make_unique<TDataMod>(*app, ui);
-    }
-};
+using Installation = TestInstallation;
 
 struct Controls
 {

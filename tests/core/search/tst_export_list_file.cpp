@@ -1,3 +1,4 @@
+#include "test_installation.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
@@ -58,45 +59,8 @@ public:
     int resets = 0;
 };
 
-struct Installation
+struct Installation : TestInstallation
 {
-    QTemporaryDir dir;
-    QString prog;
-    QString db;
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TDataMod> data;
-
-    Installation()
-    {
-        prog = dir.filePath(QStringLiteral("prog/"));
-        db = dir.filePath(QStringLiteral("db/"));
-        FixtureDb::installProgram(prog, db);
-    }
-
-    bool connect()
-    {
-        data.reset();
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        data = std::make_unique<TDataMod>(*app, ui);
-        return data->DataModuleCreate();
-    }
-
-    /** Runs SQL on the parts database; the module lets go of it first. */
-    void execute(const QString& sql)
-    {
-        data.reset();
-        TFbDatabase database;
-        database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
-        database.SetEmbedded(true);
-        database.SetReadOnly(false);
-        database.Connect();
-        database.ExecuteImmediate(sql);
-        database.Commit();
-    }
-
-    QString msg(const char* key) const { return app->GetMessageText(QLatin1String(key)); }
-
     /** An export list of the parts the filter finds, as "Übernehmen" makes it. */
     void collect(const QString& filter, TMemTable& list)
     {

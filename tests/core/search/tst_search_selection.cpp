@@ -1,3 +1,4 @@
+#include "test_installation.h"
 #include "app/app_mod.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
@@ -14,32 +15,9 @@ namespace {
 
 // A test installation on its own copy of the fixture database; SQL given to
 // the constructor changes the copy before the database module opens it.
-struct Installation
+struct Installation : TestInstallation
 {
-    QTemporaryDir dir;
-    QString prog = dir.filePath(QStringLiteral("prog/"));
-    QString db = dir.filePath(QStringLiteral("db/"));
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TDataMod> data;
-
-    explicit Installation(const QStringList& changes = {})
-    {
-        FixtureDb::installProgram(prog, db);
-        if (!changes.isEmpty()) {
-            TFbDatabase database;
-            database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
-            database.SetEmbedded(true);
-            database.SetReadOnly(false);
-            database.Connect();
-            for (const QString& sql : changes) {
-                database.ExecuteImmediate(sql);
-            }
-            database.Commit();
-        }
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        data = std::make_unique<TDataMod>(*app, ui);
-    }
+    using TestInstallation::TestInstallation;
 
     /** The single integer a query gives, with its parameters bound. */
     int count(const QString& sql, const QVariantMap& params = {})

@@ -1,3 +1,4 @@
+#include "test_installation.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/image_files.h"
@@ -58,44 +59,7 @@ public:
 };
 
 // An installed program with its own copy of the fixture database, connected.
-struct Installation
-{
-    QTemporaryDir dir;
-    QString prog;
-    QString db;
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TDataMod> data;
-
-    Installation()
-    {
-        prog = dir.filePath(QStringLiteral("prog/"));
-        db = dir.filePath(QStringLiteral("db/"));
-        FixtureDb::installProgram(prog, db);
-    }
-
-    bool connect()
-    {
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        data = std::make_unique<TDataMod>(*app, ui);
-        return data->DataModuleCreate();
-    }
-
-    /** Runs SQL on the copied parts database while the module is not connected. */
-    void execute(const QString& sql) const
-    {
-        TFbDatabase database;
-        database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
-        database.SetEmbedded(true);
-        database.SetReadOnly(false);
-        database.Connect();
-        database.ExecuteImmediate(sql);
-        database.Commit();
-    }
-
-    QString msg(const char* key) const { return app->GetMessageText(QLatin1String(key)); }
-    QString images() const { return db + QStringLiteral("Bilder/"); }
-};
+using Installation = TestInstallation;
 
 QList<int> numbers(TMemTable& t)
 {

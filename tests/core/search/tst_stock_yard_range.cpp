@@ -1,3 +1,4 @@
+#include "test_installation.h"
 #include "app/app_mod.h"
 #include "db/combo_utils.h"
 #include "db/data_mod.h"
@@ -15,31 +16,12 @@
 namespace {
 
 // The fixture's storage places plus one whose location name holds a quote.
-struct Installation
+struct Installation : TestInstallation
 {
-    QTemporaryDir dir;
-    QString prog = dir.filePath(QStringLiteral("prog/"));
-    QString db = dir.filePath(QStringLiteral("db/"));
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TDataMod> data;
-
     Installation()
+        : TestInstallation({QStringLiteral("INSERT INTO LAGER_PLAETZE (LP_ID, LP_BEZ1, LP_BEZ2, LP_KFZ, LP_MIN, LP_MAX)"
+                                           " VALUES (30, 'Schmidt''s Halle', 'Regal Z', 0, 3, 9)")})
     {
-        FixtureDb::installProgram(prog, db);
-        {
-            TFbDatabase database;
-            database.SetDatabaseName(db + QStringLiteral("hv.fdb"));
-            database.SetEmbedded(true);
-            database.SetReadOnly(false);
-            database.Connect();
-            database.ExecuteImmediate(QStringLiteral(
-                "INSERT INTO LAGER_PLAETZE (LP_ID, LP_BEZ1, LP_BEZ2, LP_KFZ, LP_MIN, LP_MAX)"
-                " VALUES (30, 'Schmidt''s Halle', 'Regal Z', 0, 3, 9)"));
-            database.Commit();
-        }
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        data = std::make_unique<TDataMod>(*app, ui);
     }
 };
 
