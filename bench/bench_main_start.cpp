@@ -10,6 +10,7 @@
 // Both run alternately several times in the same process; the medians are compared.
 //   bench_main_start [parts] [rounds]   defaults 100000 and 7
 
+#include "bench_fixture.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -99,16 +99,10 @@ int main(int argc, char** argv)
     const int parts = args.value(1, QStringLiteral("100000")).toInt();
     const int rounds = std::max(1, args.value(2, QStringLiteral("7")).toInt());
 
-    const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
-    if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-make-fixture"),
-                  {QStringLiteral("--parts"), QString::number(parts), QStringLiteral("--out"), fixture});
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-            std::printf("fixture generation failed\n");
-            return 1;
-        }
+    const QString fixture = BenchFixture(parts);
+    if (fixture.isEmpty()) {
+        std::printf("fixture generation failed\n");
+        return 1;
     }
 
     // A program folder with the client library beside it: local mode on the fixture.

@@ -15,6 +15,7 @@
 // progress display that lets events through at most every 30 ms (goal <= 100 ms).
 //   bench_search_tables [parts] [rounds]   defaults 100000 and 5
 
+#include "bench_fixture.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,16 +139,10 @@ int main(int argc, char** argv)
     const int parts = args.value(1, QStringLiteral("100000")).toInt();
     const int rounds = std::max(1, args.value(2, QStringLiteral("5")).toInt());
 
-    const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
-    if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-make-fixture"),
-                  {QStringLiteral("--parts"), QString::number(parts), QStringLiteral("--out"), fixture});
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-            std::printf("fixture generation failed\n");
-            return 1;
-        }
+    const QString fixture = BenchFixture(parts);
+    if (fixture.isEmpty()) {
+        std::printf("fixture generation failed\n");
+        return 1;
     }
     const QString pictures = fixture + QStringLiteral("/Bilder/");
     const qsizetype pictureCount = QDir(pictures).entryList(QDir::Files).size();

@@ -7,6 +7,7 @@
 //   bench_stock_fetch [parts]     default 100000 (the fixture is generated once into the temp folder)
 //   bench_stock_fetch --lookups [parts]   the per-record lookups only (for profiling them)
 
+#include "bench_fixture.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
@@ -71,19 +72,16 @@ int main(int argc, char** argv)
         args.removeAt(1);
     }
     const int parts = args.value(1, QStringLiteral("100000")).toInt();
-    const QString fixture = QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1").arg(parts);
-    if (!QFile::exists(fixture + QStringLiteral("/hv.fdb"))) {
-        QElapsedTimer t;
-        t.start();
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-make-fixture"),
-                  {QStringLiteral("--parts"), QString::number(parts), QStringLiteral("--out"), fixture});
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-            std::printf("fixture generation failed\n");
-            return 1;
-        }
-        std::printf("fixture of %d parts generated in %.1f s\n", parts, seconds(t));
+    QElapsedTimer generation;
+    generation.start();
+    const bool made = QFile::exists(QDir::tempPath() + QStringLiteral("/portelo-bench-fixture-%1/hv.fdb").arg(parts));
+    const QString fixture = BenchFixture(parts);
+    if (fixture.isEmpty()) {
+        std::printf("fixture generation failed\n");
+        return 1;
+    }
+    if (!made) {
+        std::printf("fixture of %d parts generated in %.1f s\n", parts, seconds(generation));
     }
 
     // A program folder with the client library beside it: local mode on the fixture.

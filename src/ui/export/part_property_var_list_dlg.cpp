@@ -4,7 +4,7 @@
 
 #include "app/app_mod.h"
 #include "app/format.h"
-#include "app/window_placement.h"
+#include "app/window_geometry.h"
 #include "db/data_mod.h"
 #include "export/html_description.h"
 #include "table/mem_table_model.h"
@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -132,28 +131,12 @@ void TPartPropertyVarListDlg::grdPropertiesDblClick(const QModelIndex& index)
 
 void TPartPropertyVarListDlg::restorePlacement()
 {
-    const TWindowPlacement p = TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {});
-    if (p.geometry.isValid()) {
-        // A place on a screen that is gone would open out of reach: keep the default then.
-        bool onScreen = false;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            onScreen = onScreen || screen->availableGeometry().intersects(p.geometry);
-        }
-        if (onScreen) {
-            setGeometry(p.geometry);
-        }
-    }
-    if (p.maximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    ApplyWindowPlacement(*this, TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {}));
 }
 
 void TPartPropertyVarListDlg::storePlacement() const
 {
-    TWindowPlacement p;
-    p.maximized = isMaximized();
-    p.geometry = p.maximized ? normalGeometry() : geometry();
-    p.Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
+    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
 }
 
 void ShowPlaceholderList(TAppMod& app, TDataMod& data, QWidget* parent)

@@ -8,7 +8,7 @@
 #include "app/confirm_keys.h"
 #include "app/help_window.h"
 #include "app/user_interaction.h"
-#include "app/window_placement.h"
+#include "app/window_geometry.h"
 #include "db/data_mod.h"
 #include "search/export_grid.h"
 #include "search/grid_cell_editors.h"
@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -522,27 +521,13 @@ void TMainFrm::restorePlacement()
 {
     const TWindowPlacement p = TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {kLeftWidthKey});
     m_leftWidth = qMax(m_ui->pnlLeft->minimumWidth(), p.extras.value(kLeftWidthKey, kDefaultLeftWidth));
-    if (p.geometry.isValid()) {
-        // A window stored on a screen that is gone would open out of reach: keep the default then.
-        bool onScreen = false;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            onScreen = onScreen || screen->availableGeometry().intersects(p.geometry);
-        }
-        if (onScreen) {
-            setGeometry(p.geometry);
-        }
-    }
-    if (p.maximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    ApplyWindowPlacement(*this, p);
     m_ui->cxSplitter->setSizes({m_leftWidth, qMax(1, width() - m_leftWidth)});
 }
 
 void TMainFrm::storePlacement() const
 {
-    TWindowPlacement p;
-    p.geometry = isMaximized() ? normalGeometry() : geometry();
-    p.maximized = isMaximized();
+    TWindowPlacement p = WindowPlacementOf(*this);
     p.extras.insert(kLeftWidthKey, m_ui->pnlLeft->isVisible() ? leftPanelWidth() : m_leftWidth);
     p.Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the window open
 }
