@@ -56,9 +56,9 @@ QSet<int> stockNumbers(TMemTable& table)
 // The first maker (by name) that has parts in stock.
 QString makerWithParts(TDataMod& data, QString* code)
 {
-    std::unique_ptr<TFbQuery> query = data.NewQuery(
-        QStringLiteral("select first 1 h.fabcode, h.fabbez from kfz_hersteller h where exists "
-                       "(select 1 from view_portelo v where v.fabcode = h.fabcode) order by h.fabbez"));
+    std::unique_ptr<TFbQuery> query =
+        data.NewQuery(QStringLiteral("select first 1 h.fabcode, h.fabbez from kfz_hersteller h where exists "
+                                     "(select 1 from view_portelo v where v.fabcode = h.fabcode) order by h.fabbez"));
     query->Open();
     *code = query->Fields(0).AsString();
     return query->Fields(1).AsString();
@@ -209,18 +209,16 @@ private slots:
         auto frm = m_inst->window();
         m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 20 * from portelo('')"), frm->tblSearch());
         QTableView* view = frm->Grid()->view();
-        view->selectionModel()->select(
-            QItemSelection(view->model()->index(2, 0), view->model()->index(6, 0)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(QItemSelection(view->model()->index(2, 0), view->model()->index(6, 0)),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
         m_inst->ui.queueAnswer(DialogResult::No);
         frm->Action(MainCommand::ItemDelete)->trigger();
         QCOMPARE(frm->tblSearch().RecordCount(), 20);
         QCOMPARE(m_inst->ui.questions().size(), 1);
 
-        view->selectionModel()->select(
-            QItemSelection(view->model()->index(2, 0), view->model()->index(6, 0)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(QItemSelection(view->model()->index(2, 0), view->model()->index(6, 0)),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_inst->ui.queueAnswer(DialogResult::Yes);
         frm->Action(MainCommand::ItemDelete)->trigger();
         QCOMPARE(frm->tblSearch().RecordCount(), 15);
@@ -302,12 +300,7 @@ private slots:
             designations << table.CellText(row, column);
         }
         QCOMPARE(designations,
-                 QStringList({"Ölwanne gebraucht",
-                              "Tür",
-                              "Ölwanne gebraucht",
-                              "Tür",
-                              "Ölwanne gebraucht",
-                              "Tür"}));
+                 QStringList({"Ölwanne gebraucht", "Tür", "Ölwanne gebraucht", "Tür", "Ölwanne gebraucht", "Tür"}));
         QVERIFY(frm->tblExport().RecordCount() == 0); // the other table is not touched
     }
 

@@ -3,8 +3,6 @@
 // window knows (settings, selection, answers) and calls the core function
 // that does the work; the frame itself is in main_frm.cpp.
 
-#include "search/main_frm.h"
-
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
 #include "app/format.h"
@@ -14,6 +12,7 @@
 #include "search/export_list_file.h"
 #include "search/grid_cell_editors.h"
 #include "search/image_editing.h"
+#include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_filter.h"
 #include "search/search_panel.h"
@@ -78,9 +77,9 @@ void TMainFrm::showNote(const QString& text)
 
 void TMainFrm::setCommand(MainCommand command, void (TMainFrm::*handler)())
 {
-    connect(Action(command), &QAction::triggered, this, [this, handler] { RunCommand([this, handler] {
-                (this->*handler)();
-            }); });
+    connect(Action(command), &QAction::triggered, this, [this, handler] {
+        RunCommand([this, handler] { (this->*handler)(); });
+    });
 }
 
 void TMainFrm::connectCommands()
@@ -164,8 +163,8 @@ void TMainFrm::ItemDeleteClick()
     if (rows.isEmpty()) {
         return;
     }
-    const bool confirm = m_app.ConfirmEnabled(m_shownTable == &m_tblSearch ? ConfirmKey::DsDeleteSearch
-                                                                           : ConfirmKey::DsDeleteExport);
+    const bool confirm =
+        m_app.ConfirmEnabled(m_shownTable == &m_tblSearch ? ConfirmKey::DsDeleteSearch : ConfirmKey::DsDeleteExport);
     {
         const BusyScope busy(*this);
         DeleteRows(*m_shownTable, rows, confirm, m_userInteraction, message("msgDSDelete"));
@@ -291,8 +290,8 @@ void TMainFrm::gridToFirstRow()
 {
     QTableView* view = m_grid->view();
     if (view->model()->rowCount() > 0) {
-        view->setCurrentIndex(view->model()->index(0, view->currentIndex().isValid() ? view->currentIndex().column()
-                                                                                   : 0));
+        view->setCurrentIndex(
+            view->model()->index(0, view->currentIndex().isValid() ? view->currentIndex().column() : 0));
     }
     view->scrollToTop();
 }

@@ -130,9 +130,8 @@ void TSearchPanel::FillLists()
     m_selection.LoadPartGroups(m_tblPartGroup);
     // Only the name is shown; the id is what the search uses.
     for (int column = 0; column < m_tblPartGroup.FieldCount(); ++column) {
-        const bool isName = m_tblPartGroup.Fields(column).FieldName().compare(QLatin1String("BAUGRP_BEZ"),
-                                                                                Qt::CaseInsensitive)
-                            == 0;
+        const bool isName =
+            m_tblPartGroup.Fields(column).FieldName().compare(QLatin1String("BAUGRP_BEZ"), Qt::CaseInsensitive) == 0;
         m_ui->grdPartGroup->setColumnHidden(column, !isName);
         if (isName) {
             m_partGroupModel->SetColumnCaption(column, QStringLiteral("Baugruppe"));
