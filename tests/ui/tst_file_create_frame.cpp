@@ -184,6 +184,33 @@ private slots:
         QCOMPARE(inst.bar()->value(), 100);
     }
 
+    void noteShownAndRunGoesOn()
+    {
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("0"));
+        // A folder where the binary copy of the mapping table belongs: the copy fails, the export does not.
+        QVERIFY(QDir().mkpath(inst.support(QStringLiteral("Motoso"), QStringLiteral("PARTREF.HV"))));
+        inst.init();
+        auto* note = inst.frame->findChild<QLabel*>(QStringLiteral("lblNote"));
+        QVERIFY(note->isHidden());
+
+        inst.frame->RunExport(QStringLiteral("Motoso"), inst.out + QStringLiteral("katalog.xml"), true, 0);
+
+        QCOMPARE(inst.statuses(), (QList<int>{ExportRunning, ExportFinished}));
+        QCOMPARE(inst.frame->Notes().size(), 1);
+        QVERIFY2(inst.frame->Notes().first().contains(QStringLiteral("PARTREF.HV")),
+                 qPrintable(inst.frame->Notes().first()));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), inst.frame->Notes().first());
+
+        // The next run starts without the notes of the last one.
+        QVERIFY(QDir(inst.support(QStringLiteral("Motoso"), QStringLiteral("PARTREF.HV"))).removeRecursively());
+        inst.frame->RunExport(QStringLiteral("Motoso"), inst.out + QStringLiteral("katalog.xml"), true, 0);
+        QVERIFY(inst.frame->Notes().isEmpty());
+        QVERIFY(note->isHidden());
+    }
+
     void endsWithoutFile_data()
     {
         QTest::addColumn<QString>("section");

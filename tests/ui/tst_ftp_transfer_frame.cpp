@@ -267,6 +267,7 @@ private slots:
             const QString error = p.frame->ErrorString();
             QVERIFY2(error.contains(shown), qPrintable(error));
             QCOMPARE(p.status(), error);
+            QCOMPARE(p.frame->findChild<QLabel*>(QStringLiteral("lblStatus"))->toolTip(), error);
             QCOMPARE(p.lines().last(), error);
             QCOMPARE(p.list()->currentRow(), p.list()->count() - 1);
             QVERIFY(p.ui.messages().isEmpty());

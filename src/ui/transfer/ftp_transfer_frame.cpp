@@ -27,7 +27,7 @@ TftpTransferFrame::TftpTransferFrame(const TAppMod& app, UserInteraction& ui, QW
 
     m_engine.OnStatus = [this](TftpTransfer&, int status) { emit OnStatus(status); };
     m_engine.OnMessage = [this](const QString& line) { addLine(line); };
-    m_engine.OnStatusText = [this](const QString& text) { m_ui->lblStatus->setText(text); };
+    m_engine.OnStatusText = [this](const QString& text) { showStatusLine(text); };
     m_engine.OnProgress = [this](const FtpProgress& progress) { showProgress(progress); };
     m_engine.ProcessEvents = [this] { letEventsThrough(); };
 }
@@ -57,7 +57,7 @@ void TftpTransferFrame::Upload(const QString& file)
     m_uploading = false;
     if (!m_errorString.isEmpty()) {
         addLine(m_errorString);
-        m_ui->lblStatus->setText(m_errorString);
+        showStatusLine(m_errorString);
         SetStatus(FtpTransferFailed);
     }
 }
@@ -76,7 +76,7 @@ void TftpTransferFrame::addLine(const QString& line)
 void TftpTransferFrame::showProgress(const FtpProgress& progress)
 {
     if (!progress.text.isEmpty()) {
-        m_ui->lblStatus->setText(progress.text);
+        showStatusLine(progress.text);
     }
     if (progress.total <= 0) {
         // Unknown size, or the transfer ended.
@@ -93,6 +93,13 @@ void TftpTransferFrame::showProgress(const FtpProgress& progress)
         }
         m_ui->ProgressBar->setValue(static_cast<int>(std::min(progress.bytesSent, progress.total) >> scale));
     }
+}
+
+// The line has a fixed width; a longer text (an error) is read in full in its tool tip.
+void TftpTransferFrame::showStatusLine(const QString& text)
+{
+    m_ui->lblStatus->setText(text);
+    m_ui->lblStatus->setToolTip(text);
 }
 
 // An empty bar; Qt would animate a range of 0 to 0 as "busy".

@@ -63,6 +63,7 @@ signals:
 private:
     void addLine(const QString& line);
     void showProgress(const FtpProgress& progress);
+    void showStatusLine(const QString& text);
     void clearBar();
     void letEventsThrough();
 
