@@ -1,0 +1,131 @@
+#include "export/file_create_frame.h"
+
+#include "ui_file_create_frame.h"
+
+#include "app/app_error.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace {
+
+// Pending events are let through at most this often while a run works.
+constexpr qint64 kEventIntervalMs = 30;
+
+} // namespace
+
+TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TFileCreateFrame>())
+    , m_run(app, data, ui)
+{
+    m_ui->setupUi(this);
+    m_ui->lblNote->hide();
+
+    m_run.OnStatus = [this](int status, const QString& resultFile) {
+        // A failure is told when the run has ended and its cause is known.
+        if (status == ExportFailed && m_running) {
+            m_failurePending = true;
+            return;
+        }
+        if (status == ExportFinished) {
+            // Parts booked in after the count would otherwise leave the bar short of 100.
+            m_ui->cxProgressBar->setValue(m_ui->cxProgressBar->maximum());
+        }
+        emit OnStatus(status, resultFile);
+    };
+    m_run.OnProgress = [this](int percentage, bool&) { showProgress(percentage); };
+    m_run.OnInfo = [this](const QString& text) { showInfo(text); };
+    m_run.OnNote = [this](const QString& text) { showNote(text); };
+}
+
+TFileCreateFrame::~TFileCreateFrame() = default;
+
+void TFileCreateFrame::Init(Dataset* dataset,
+                            int recordCount,
+                            const QString& imageFolder,
+                            bool pricesAreNet,
+                            bool imagesFromDatabase,
+                            bool directWrite)
+{
+    m_run.Init(dataset, recordCount, imageFolder, pricesAreNet, imagesFromDatabase, directWrite);
+}
+
+void TFileCreateFrame::Done()
+{
+    m_run.DatasetPtr = nullptr;
+    m_run.PropertyFilter.clear();
+}
+
+void TFileCreateFrame::RunExport(const QString& section, const QString& fileName, bool silent, int transactionType)
+{
+    // A second Start, delivered while the first run lets events through, must not start it twice.
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    m_failurePending = false;
+    m_errorString.clear();
+    m_notes.clear();
+    m_ui->lblNote->clear();
+    m_ui->lblNote->hide();
+    m_ui->cxProgressBar->setValue(0);
+    m_sinceEvents.invalidate();
+    try {
+        m_run.RunExport(section, fileName, silent, transactionType);
+        m_errorString = m_run.ErrorString();
+    } catch (const AppError& e) {
+        m_errorString = e.message();
+    } catch (const std::exception& e) {
+        m_errorString = QString::fromUtf8(e.what());
+    }
+    m_running = false;
+    if (m_failurePending) {
+        m_failurePending = false;
+        emit OnStatus(ExportFailed, m_run.ResultFile());
+    } else if (!m_errorString.isEmpty()) {
+        // An error before the run set any status (settings, mapping file): the owner must not wait for it.
+        SetStatus(ExportFailed);
+    }
+}
+
+void TFileCreateFrame::SetStatus(int status)
+{
+    m_run.SetStatus(status);
+}
+
+void TFileCreateFrame::showInfo(const QString& text)
+{
+    m_ui->lblInfo->setText(text);
+    letEventsThrough();
+}
+
+void TFileCreateFrame::showNote(const QString& text)
+{
+    m_notes.append(text);
+    m_ui->lblNote->setText(text);
+    m_ui->lblNote->show();
+}
+
+void TFileCreateFrame::showProgress(int percentage)
+{
+    m_ui->cxProgressBar->setValue(percentage);
+    letEventsThrough();
+}
+
+// Events are let through only while the status is "running": that is the
+// state in which the owner refuses to close and reads a Cancel click as a
+// request to stop. Before it, a click would find no run to stop and could
+// close the dialog under the starting run.
+void TFileCreateFrame::letEventsThrough()
+{
+    if (Status() != ExportRunning) {
+        return;
+    }
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs) {
+        return;
+    }
+    m_sinceEvents.start();
+    QCoreApplication::processEvents();
+}

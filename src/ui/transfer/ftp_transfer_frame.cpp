@@ -1,0 +1,120 @@
+#include "transfer/ftp_transfer_frame.h"
+
+#include "ui_ftp_transfer_frame.h"
+
+#include "app/app_error.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// Pending events are let through at most this often while an upload runs.
+constexpr qint64 kEventIntervalMs = 30;
+
+} // namespace
+
+TftpTransferFrame::TftpTransferFrame(const TAppMod& app, UserInteraction& ui, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TftpTransferFrame>())
+    , m_engine(app, ui)
+{
+    m_ui->setupUi(this);
+    clearBar();
+
+    m_engine.OnStatus = [this](TftpTransfer&, int status) { emit OnStatus(status); };
+    m_engine.OnMessage = [this](const QString& line) { addLine(line); };
+    m_engine.OnStatusText = [this](const QString& text) { showStatusLine(text); };
+    m_engine.OnProgress = [this](const FtpProgress& progress) { showProgress(progress); };
+    m_engine.ProcessEvents = [this] { letEventsThrough(); };
+}
+
+TftpTransferFrame::~TftpTransferFrame() = default;
+
+void TftpTransferFrame::LoadSettings(const QString& section)
+{
+    m_engine.LoadSettings(section);
+}
+
+void TftpTransferFrame::Upload(const QString& file)
+{
+    if (m_uploading) {
+        return;
+    }
+    m_uploading = true;
+    m_errorString.clear();
+    m_sinceEvents.invalidate();
+    try {
+        m_engine.Upload(file);
+    } catch (const AppError& e) {
+        m_errorString = e.message();
+    } catch (const std::exception& e) {
+        m_errorString = QString::fromUtf8(e.what());
+    }
+    m_uploading = false;
+    if (!m_errorString.isEmpty()) {
+        addLine(m_errorString);
+        showStatusLine(m_errorString);
+        SetStatus(FtpTransferFailed);
+    }
+}
+
+void TftpTransferFrame::SetStatus(int status)
+{
+    m_engine.SetStatus(status);
+}
+
+void TftpTransferFrame::addLine(const QString& line)
+{
+    m_ui->DebugListBox->addItem(line);
+    m_ui->DebugListBox->setCurrentRow(m_ui->DebugListBox->count() - 1);
+}
+
+void TftpTransferFrame::showProgress(const FtpProgress& progress)
+{
+    if (!progress.text.isEmpty()) {
+        showStatusLine(progress.text);
+    }
+    if (progress.total <= 0) {
+        // Unknown size, or the transfer ended.
+        clearBar();
+    } else {
+        int scale = 0;
+        while ((progress.total >> scale) > std::numeric_limits<int>::max()) {
+            ++scale;
+        }
+        const int maximum = static_cast<int>(progress.total >> scale);
+        if (scale != m_scale || m_ui->ProgressBar->maximum() != maximum) {
+            m_scale = scale;
+            m_ui->ProgressBar->setRange(0, maximum);
+        }
+        m_ui->ProgressBar->setValue(static_cast<int>(std::min(progress.bytesSent, progress.total) >> scale));
+    }
+}
+
+// The line has a fixed width; a longer text (an error) is read in full in its tool tip.
+void TftpTransferFrame::showStatusLine(const QString& text)
+{
+    m_ui->lblStatus->setText(text);
+    m_ui->lblStatus->setToolTip(text);
+}
+
+// An empty bar; Qt would animate a range of 0 to 0 as "busy".
+void TftpTransferFrame::clearBar()
+{
+    m_scale = 0;
+    m_ui->ProgressBar->setRange(0, 1);
+    m_ui->ProgressBar->setValue(0);
+}
+
+void TftpTransferFrame::letEventsThrough()
+{
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs) {
+        return;
+    }
+    m_sinceEvents.start();
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,280 @@
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/password_scrambler.h"
+#include "ftp_server_facts.h"
+#include "scripted_user_interaction.h"
+#include "transfer/ftp_transfer_frame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("Motoso");
+
+// An installed program with its message file and one panel, recording the
+// statuses it reports and what its status line showed at each bar step.
+struct Panel
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TAppMod> app;
+    ScriptedUserInteraction ui;
+    std::unique_ptr<TftpTransferFrame> frame;
+    QList<int> statuses;
+    QStringList statusLines;
+    int barPeak = 0;
+    int barMaximum = 0;
+
+    Panel()
+    {
+        const QString prog = dir.filePath(QStringLiteral("prog/"));
+        QDir().mkpath(prog);
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                    prog + QStringLiteral("hvPTLStr.ini"));
+        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
+        frame = std::make_unique<TftpTransferFrame>(*app, ui);
+        frame->Engine().SetTimeouts(10, 10, 10);
+        QObject::connect(frame.get(), &TftpTransferFrame::OnStatus, frame.get(), [this](int s) { statuses << s; });
+        QObject::connect(bar(), &QProgressBar::valueChanged, frame.get(), [this](int value) {
+            barPeak = std::max(barPeak, value);
+            barMaximum = std::max(barMaximum, bar()->maximum());
+            statusLines << status();
+        });
+        frame->show();
+    }
+
+    QProgressBar* bar() const { return frame->findChild<QProgressBar*>(QStringLiteral("ProgressBar")); }
+    QListWidget* list() const { return frame->findChild<QListWidget*>(QStringLiteral("DebugListBox")); }
+    QString status() const { return frame->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(); }
+
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int i = 0; i < list()->count(); ++i) {
+            out << list()->item(i)->text();
+        }
+        return out;
+    }
+
+    void setting(const QString& key, const QString& value) const
+    {
+        TIniFile(app->SettingsFile()).WriteString(kSection, key, value);
+    }
+
+    void configure(const FtpServer& server, const QString& folder) const
+    {
+        setting(QStringLiteral("ftpServer"), server.host);
+        setting(QStringLiteral("ftpPort"), QString::number(server.port));
+        setting(QStringLiteral("ftpUserName"), server.user);
+        setting(QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
+        setting(QStringLiteral("ftpFolder"), folder);
+        setting(QStringLiteral("FTPTyp"), QStringLiteral("0"));
+    }
+
+    QString makeFile(const QString& name, qint64 size) const
+    {
+        const QString path = dir.filePath(QStringLiteral("local/") + name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray chunk(64 * 1024, 'x');
+        for (qint64 left = size; left > 0; left -= chunk.size()) {
+            f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        }
+        return path;
+    }
+
+    /** Whether the password shows in the list, the status line, a message or the engine's log. */
+    bool leaks(const QString& password) const
+    {
+        const QString all = lines().join(QLatin1Char('\n')) + status() + statusLines.join(QLatin1Char('\n'))
+                            + ui.messages().join(QLatin1Char('\n')) + frame->ErrorString()
+                            + frame->Engine().Messages().join(QLatin1Char('\n'));
+        return all.contains(password);
+    }
+};
+
+QString makeRemoteFolder(const FtpServer& server)
+{
+    const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString path = server.root + QLatin1Char('/') + name;
+    QDir().mkpath(path);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    return QStringLiteral("/") + name;
+}
+
+} // namespace
+
+class TestFtpTransferFrame : public QObject
+{
+    Q_OBJECT
+
+    FtpServer m_server;
+
+    void requireServer()
+    {
+        if (!m_server.valid()) {
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
+        }
+    }
+
+private slots:
+    void initTestCase() { m_server = FtpServer::fromEnvironment(); }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void captions()
+    {
+        Panel p;
+        QCOMPARE(p.frame->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+                 QStringLiteral("Datei wird hochgeladen..."));
+        QCOMPARE(p.bar()->value(), 0);
+        QCOMPARE(p.frame->Status(), int(FtpIdle));
+    }
+
+    void upload()
+    {
+        requireServer();
+        Panel p;
+        const QString folder = makeRemoteFolder(m_server);
+        p.configure(m_server, folder);
+        p.frame->LoadSettings(kSection);
+        const qint64 size = 3 * 1024 * 1024;
+        const QString local = p.makeFile(QStringLiteral("sub/katalog.zip"), size);
+
+        p.frame->Upload(local);
+
+        QCOMPARE(p.statuses, (QList<int>{FtpTransferring, FtpComplete}));
+        QCOMPARE(p.frame->Status(), int(FtpComplete));
+        QVERIFY(p.frame->ErrorString().isEmpty());
+        QCOMPARE(QFileInfo(m_server.root + folder + QStringLiteral("/katalog.zip")).size(), size);
+
+        const QStringList lines = p.lines();
+        QVERIFY2(lines.contains(QStringLiteral("->> STOR katalog.zip")), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.contains(QStringLiteral("->> PASS ****")));
+        QCOMPARE(p.list()->currentRow(), p.list()->count() - 1);
+        QVERIFY(!p.leaks(m_server.password));
+
+        // The bar ran up to the file size and is empty again; the speed was shown on the way.
+        QCOMPARE(p.barMaximum, int(size));
+        QCOMPARE(p.barPeak, int(size));
+        QCOMPARE(p.bar()->value(), 0);
+        QVERIFY2(std::any_of(p.statusLines.begin(),
+                             p.statusLines.end(),
+                             [](const QString& s) { return s.contains(QLatin1String(" KB/s")); }),
+                 qPrintable(p.statusLines.join(QLatin1Char('\n'))));
+        QCOMPARE(p.status(), p.app->GetMessageText(QStringLiteral("msgConnectionClosed")));
+    }
+
+    void cancelClickDuringTheTransfer()
+    {
+        requireServer();
+        Panel p;
+        const QString folder = makeRemoteFolder(m_server);
+        p.configure(m_server, folder);
+        p.frame->LoadSettings(kSection);
+        const qint64 size = 64LL * 1024 * 1024;
+        const QString local = p.makeFile(QStringLiteral("gross.zip"), size);
+        // The click is queued like one from the user; only the panel letting events through delivers it.
+        bool queued = false;
+        QObject::connect(p.bar(), &QProgressBar::valueChanged, p.frame.get(), [&](int value) {
+            if (!queued && value > 1024 * 1024) {
+                queued = true;
+                QTimer::singleShot(0, p.frame.get(), [&p] {
+                    if (p.frame->Status() == FtpTransferring) {
+                        p.frame->SetStatus(FtpCancelRequested);
+                    }
+                });
+            }
+        });
+
+        p.frame->Upload(local);
+
+        QVERIFY(queued);
+        QCOMPARE(p.statuses, (QList<int>{FtpTransferring, FtpCancelRequested}));
+        QCOMPARE(p.frame->Status(), int(FtpCancelRequested));
+        QVERIFY(p.frame->ErrorString().isEmpty());
+        QVERIFY2(QFileInfo(m_server.root + folder + QStringLiteral("/gross.zip")).size() < size,
+                 "the transfer stopped before its end");
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("needsServer");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QString>("shown");
+        const int failed = TftpTransferFrame::FtpTransferFailed;
+        // clang-format off
+        QTest::newRow("wrong port")         << "port"     << false << QList<int>{failed}                  << "nicht erreichbar";
+        QTest::newRow("no server set")      << "server"   << false << QList<int>{FtpSettingsIncomplete}   << "";
+        QTest::newRow("login refused")      << "password" << true  << QList<int>{failed}                  << "abgewiesen";
+        QTest::newRow("missing folder")     << "folder"   << true  << QList<int>{FtpTransferring, failed} << "nicht vorhanden";
+        // clang-format on
+    }
+
+    void failures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, needsServer);
+        QFETCH(QList<int>, expected);
+        QFETCH(QString, shown);
+        if (needsServer) {
+            requireServer();
+        }
+        Panel p;
+        FtpServer server =
+            m_server.valid()
+                ? m_server
+                : FtpServer{
+                    QStringLiteral("127.0.0.1"), 21, QStringLiteral("ftpuser"), QStringLiteral("Geheim-7391"), {}, {}};
+        QString folder = QStringLiteral("/");
+        if (fault == QLatin1String("port")) {
+            server.port = 1; // nothing listens there on loopback
+        } else if (fault == QLatin1String("server")) {
+            server.host.clear();
+        } else if (fault == QLatin1String("password")) {
+            server.password = QStringLiteral("falsch-123");
+        } else if (fault == QLatin1String("folder")) {
+            folder = makeRemoteFolder(m_server) + QStringLiteral("/gibt-es-nicht");
+        }
+        p.configure(server, folder);
+        p.frame->LoadSettings(kSection);
+
+        p.frame->Upload(p.makeFile(QStringLiteral("a.xml"), 10));
+
+        QCOMPARE(p.statuses, expected);
+        QCOMPARE(p.frame->Status(), expected.last());
+        if (shown.isEmpty()) {
+            // Incomplete settings: one message, no connection attempted.
+            QCOMPARE(p.ui.messages(), QStringList{p.app->GetMessageText(QStringLiteral("msgFTPServerFailed"))});
+            QVERIFY(p.lines().isEmpty());
+            QVERIFY(p.frame->ErrorString().isEmpty());
+        } else {
+            const QString error = p.frame->ErrorString();
+            QVERIFY2(error.contains(shown), qPrintable(error));
+            QCOMPARE(p.status(), error);
+            QCOMPARE(p.frame->findChild<QLabel*>(QStringLiteral("lblStatus"))->toolTip(), error);
+            QCOMPARE(p.lines().last(), error);
+            QCOMPARE(p.list()->currentRow(), p.list()->count() - 1);
+            QVERIFY(p.ui.messages().isEmpty());
+        }
+        QVERIFY(!p.leaks(server.password));
+    }
+};
+
+QTEST_MAIN(TestFtpTransferFrame)
+#include "tst_ftp_transfer_frame.moc"
