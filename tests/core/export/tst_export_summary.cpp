@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(run->Summary().Walked(), inst.list.RecordCount());
         QCOMPARE(run->Summary().skipped.size(), expected.size());
     }
+
+    // A cancelled run counts the records it walked through, and only those.
+    void aCancelledRunCountsTheRecordsItSaw()
+    {
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("0"));
+        auto run = inst.run();
+        run->OnProgress = [&inst](int percentage, bool& cancel) {
+            ++inst.progressCalls;
+            cancel = percentage >= 50;
+        };
+        run->RunExport(QStringLiteral("Motoso"), inst.out + QStringLiteral("abbruch.xml"), true, 0);
+        QCOMPARE(run->Status(), int(ExportCancelled));
+        const TExportSummary& summary = run->Summary();
+        QVERIFY(inst.progressCalls < inst.list.RecordCount());
+        QCOMPARE(summary.Walked(), inst.progressCalls);
+        QVERIFY(summary.written > 0);
+        QVERIFY(!summary.skipped.isEmpty());
+        QCOMPARE(summary.fileSize, qint64(-1));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExportSummary)
