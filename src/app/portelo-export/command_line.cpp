@@ -52,6 +52,8 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
             target = &command.output;
         } else if (name == QLatin1String("--list")) {
             target = &command.list;
+        } else if (name == QLatin1String("--report")) {
+            target = &command.report;
         } else if (name == QLatin1String("--mode")) {
             target = &modeText;
         } else {
@@ -112,6 +114,7 @@ QString ExportHelpText()
 {
     return QStringLiteral(
         "Aufruf: portelo-export --section NAME [--output DATEI] [--list DATEI] [--mode 0|1|2] [--upload]\n"
+        "                      [--report DATEI]\n"
         "        portelo-export --section NAME --set-ftp-password\n"
         "        portelo-export --set-proxy-password\n"
         "\n"
@@ -139,6 +142,10 @@ QString ExportHelpText()
         "  --upload        überträgt die erstellte Datei (bzw. das ZIP-Archiv, wenn das\n"
         "                  Format packt) anschließend per FTP mit den FTP-Einstellungen\n"
         "                  des Formats an den Server des Portals.\n"
+        "  --report DATEI  schreibt die Lagernummern der Teile, die nicht exportiert\n"
+        "                  wurden, mit dem Grund in eine CSV-Datei (Spalten \"Lager-Nr.\"\n"
+        "                  und \"Grund\", getrennt durch \";\", Zeichensatz Windows-1252).\n"
+        "                  Eine vorhandene Datei wird ersetzt.\n"
         "  --set-ftp-password\n"
         "                  liest ein Passwort von der Standardeingabe (eine Zeile; am\n"
         "                  Terminal ohne Anzeige) und speichert es verschleiert als\n"
@@ -152,6 +159,10 @@ QString ExportHelpText()
         "                  Abschnitt [Settings]).\n"
         "  --help          zeigt diese Hilfe.\n"
         "\n"
+        "Nach dem Export erscheint eine Zusammenfassung: die Zahl der geschriebenen\n"
+        "Artikel, die übersprungenen Teile nach Grund und die Größe der Exportdatei\n"
+        "und des ZIP-Archivs.\n"
+        "\n"
         "Strg+C und das Signal SIGTERM brechen den Export oder die Übertragung ab wie die\n"
         "Schaltfläche \"Abbrechen\"; eine vorhandene Exportdatei bleibt dann unverändert.\n"
         "Rückfragen werden nicht gestellt: wo das Programm fragen würde, wird die Meldung\n"
@@ -163,7 +174,8 @@ QString ExportHelpText()
         "   3  es wurde nichts exportiert\n"
         "   4  der Export oder die Übertragung wurde abgebrochen\n"
         "   5  die Teiledatenbank ist nicht erreichbar\n"
-        "   6  der Export (bzw. das Speichern des Passworts) ist fehlgeschlagen\n"
+        "   6  der Export (bzw. das Speichern des Passworts oder des Berichts von\n"
+        "      --report) ist fehlgeschlagen\n"
         "   7  die Übertragung ist fehlgeschlagen\n"
         "  64  falsche Argumente\n");
 }

@@ -21,6 +21,7 @@ struct ExportCommand
     QString section;
     QString output; // empty: the export dialog's proposal
     QString list;   // empty: the whole stock
+    QString report; // empty: no report of the records left out
     int mode = 0;   // the BMEcat transaction type
     bool upload = false;
     bool help = false;

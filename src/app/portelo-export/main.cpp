@@ -577,6 +577,16 @@ int runCommand(const ExportCommand& command)
     readAhead.reset();
     stock.Close();
 
+    // Why parts are missing from the file: after every run that walked the records to their end (a
+    // cancel before the first article ends as "empty" too, with only part of the records seen).
+    if ((run.Status() == ExportFinished || run.Status() == ExportEmpty) && g_interrupted == 0) {
+        printLine(run.Summary().Text());
+        QString error;
+        if (!command.report.isEmpty() && !run.Summary().SaveCsv(QFileInfo(command.report).absoluteFilePath(), &error)) {
+            printLine(error);
+            return ExitExportFailed;
+        }
+    }
     switch (run.Status()) {
     case ExportFinished:
         break;

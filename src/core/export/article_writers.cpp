@@ -173,10 +173,12 @@ void WriteMotosoArticle(TBMECat& writer, TArticleSources& sources)
     const Dataset& d = record(writer);
     QString category;
     if (sources.mapping == nullptr || !FindCategory(*sources.mapping, text(d, "PART_CODE"), category)) {
-        return; // a part code without mapping is not offered on this portal
+        writer.SkipRecord(SkipReason::NoCategory); // a part code without mapping is not offered on this portal
+        return;
     }
     const Money m = priceAndShipping(writer, sources, true);
     if (!m.accepted) {
+        writer.SkipRecord(SkipReason::NoShippingCosts);
         return;
     }
     writeArticleStart(writer);
@@ -228,6 +230,7 @@ void WriteAutoteilePlusArticle(TBMECat& writer, TArticleSources& sources)
     const Dataset& d = record(writer);
     const Money m = priceAndShipping(writer, sources, true);
     if (!m.accepted) {
+        writer.SkipRecord(SkipReason::NoShippingCosts);
         return;
     }
     QString category;
@@ -282,6 +285,7 @@ void WriteZedorArticle(TBMECat& writer, TArticleSources& sources)
     const Dataset& d = record(writer);
     const Money m = priceAndShipping(writer, sources, false);
     if (!m.accepted) {
+        writer.SkipRecord(SkipReason::NoShippingCosts);
         return;
     }
     const int stockNo = d.FieldByName(QStringLiteral("LAGER_NR")).AsInteger();

@@ -244,13 +244,18 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
         WriteTemplate(QStringLiteral("etHeader"));
         WriteTemplate(m_beginKey);
 
+        m_tally.SetSummary(Summary);
         cancel = WalkRecords(
             DatasetPtr,
             RecordCount,
             [this] {
+                m_tally.Begin();
                 if (OnArticle) {
                     OnArticle(*this);
+                } else {
+                    SkipRecord(SkipReason::NoArticleWriter);
                 }
+                m_tally.End();
             },
             [this](int percentage, bool& stop) {
                 if (OnProgress) {

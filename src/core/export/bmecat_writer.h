@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/export_summary.h"
 #include "export/line_output.h"
 
 #include <QByteArray>
@@ -68,6 +69,11 @@ public:
     QString City;
     QString Country = QStringLiteral("D");
     TMemTable* KTypeTable = nullptr;
+    /** Counts the articles and notes the records left out, with their reasons; not owned, may be null. */
+    TExportSummary* Summary = nullptr;
+
+    /** Called by the article writer when it does not turn the current record into an article. */
+    void SkipRecord(SkipReason reason) { m_tally.Skip(DatasetPtr, reason); }
 
     int TransactionType() const { return m_transactionType; }
     void SetTransactionType(int type);
@@ -126,4 +132,5 @@ private:
     QList<QPair<QString, QString>> m_templates; // key (folded) → text, file order; the first line never counts
     QString m_templateFile;
     TLineOutput m_output;
+    TRecordTally m_tally;
 };

@@ -255,13 +255,18 @@ bool TthCSV::Execute(const QString& outputFile)
         }
         WriteRow();
         ClearRow();
+        m_tally.SetSummary(Summary);
         cancel = WalkRecords(
             DatasetPtr,
             RecordCount,
             [this] {
+                m_tally.Begin();
                 if (OnArticle) {
                     OnArticle(*this);
+                } else {
+                    SkipRecord(SkipReason::NoArticleWriter);
                 }
+                m_tally.End();
             },
             [this](int percentage, bool& stop) {
                 if (OnProgress) {
@@ -287,6 +292,7 @@ void WriteCsvRow(TthCSV& writer, TArticleSources& sources)
     writer.ClearRow();
     const Money m = priceAndShipping(writer, sources, d);
     if (!m.accepted) {
+        writer.SkipRecord(SkipReason::NoShippingCosts);
         return;
     }
     writer.ArticleWritten = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/export_summary.h"
 #include "export/line_output.h"
 
 #include <QByteArray>
@@ -77,6 +78,11 @@ public:
     QStringList Columns;
     QStringList Row;
     TCsvHtml Html;
+    /** Counts the rows and notes the records left out, with their reasons; not owned, may be null. */
+    TExportSummary* Summary = nullptr;
+
+    /** Called by the row writer when it does not turn the current record into a row. */
+    void SkipRecord(SkipReason reason) { m_tally.Skip(DatasetPtr, reason); }
 
     /**
      * The format section's ImageCount, TraderId, FieldDelimiter, CarReference
@@ -105,6 +111,7 @@ private:
     void writeLine(const QString& text);
 
     TLineOutput m_output;
+    TRecordTally m_tally;
 };
 
 /**

@@ -158,6 +158,7 @@ void TExportRun::RunExport(const QString& section, const QString& outputFile, bo
     info(kCreatingFile);
     m_resultFile.clear();
     m_errorString.clear();
+    m_summary.Clear();
     ReadSettings(section);
     if (DatasetPtr != nullptr) {
         DatasetPtr->First();
@@ -217,6 +218,7 @@ void TExportRun::runBmeCat(
     writer->PropertyFilter = PropertyFilter;
     writer->KTypeTable = &m_typRef;
     writer->KTypeColumn = QStringLiteral("ktypnr");
+    writer->Summary = &m_summary;
     writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
     void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
     switch (formatNumber) {
@@ -300,6 +302,7 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->PriceUpdatePercent = PriceUpdatePercent;
         writer->ShippingCostsPercent = ShippingCostsPercent;
         writer->Html = TCsvHtml::Standard();
+        writer->Summary = &m_summary;
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
         writer->OnArticle = [this](TthCSV& w) {
             WriteCsvRow(w, m_sources);
@@ -328,6 +331,7 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
     }
     try {
         m_resultFile = outputFile;
+        m_summary.fileSize = QFileInfo(outputFile).size();
         if (PackAsZip) {
             QString zipFile;
             if (!PackFiles(outputFile, zipFile)) {
@@ -337,6 +341,7 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
                 return;
             }
             m_resultFile = zipFile;
+            m_summary.archiveSize = QFileInfo(zipFile).size();
             if (!silent) {
                 m_ui.ShowInfoMessage(FormatText(message("msgFileCreated"), zipFile));
             }

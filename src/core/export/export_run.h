@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/article_writers.h"
+#include "export/export_summary.h"
 #include "table/mem_table.h"
 
 #include <QString>
@@ -104,6 +105,13 @@ public:
      */
     const QString& ErrorString() const { return m_errorString; }
 
+    /**
+     * What the last run made of its records: the articles written, the
+     * records left out with their reasons, and the sizes of the file and the
+     * archive it made. Cleared when a run starts.
+     */
+    const TExportSummary& Summary() const { return m_summary; }
+
     /** The writers' progress: hands the percentage on and asks them to stop once the run is no longer running. */
     void WriterProgress(int percentage, bool& cancel);
 
@@ -133,4 +141,5 @@ private:
     int m_status = ExportNotStarted;
     QString m_resultFile;
     QString m_errorString;
+    TExportSummary m_summary;
 };

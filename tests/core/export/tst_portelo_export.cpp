@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -78,6 +79,13 @@ Articles readArticles(const QString& file)
     a.wellFormed = !xml.hasError();
     a.error = xml.errorString();
     return a;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
 }
 
 // An installation of the exporter in its own program folder (the executable,
@@ -265,6 +273,77 @@ private slots:
         QVERIFY(a.stockNumbers.contains(dearer.stockNumbers));
     }
 
+    // Parts without shipping costs are left out when the format asks for them; the summary on
+    // standard error and the report name them, and the export file stays the same byte for byte.
+    void reportListsThePartsLeftOut()
+    {
+        Installation inst;
+        inst.execute(QStringLiteral("UPDATE LAGER SET VERSANDKOSTEN = 0 WHERE MOD(LAGER_NR, 4) = 1"));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("1"));
+        const QString plain = inst.out + QStringLiteral("ohne.xml");
+        const Result without =
+            inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--output"), plain});
+        QVERIFY2(without.exitCode == 0, qPrintable(without.err));
+
+        const QString file = inst.out + QStringLiteral("mit.xml");
+        const QString report = inst.out + QStringLiteral("bericht.csv");
+        const Result r = inst.run({QStringLiteral("--section"),
+                                   QStringLiteral("Motoso"),
+                                   QStringLiteral("--output"),
+                                   file,
+                                   QStringLiteral("--report"),
+                                   report});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty(), "every message goes to standard error");
+        QCOMPARE(readFile(file), readFile(plain));
+
+        const Articles a = readArticles(file);
+        QVERIFY(a.wellFormed);
+        const QList<QByteArray> lines = readFile(report).split('\n');
+        QCOMPARE(lines.first(), QByteArray("Lager-Nr.;Grund\r"));
+        QCOMPARE(lines.last(), QByteArray());
+        QMap<QByteArray, int> reasons;
+        QSet<int> left;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            QVERIFY2(lines[i].endsWith('\r'), lines[i].constData());
+            const QList<QByteArray> cells = lines[i].chopped(1).split(';');
+            QCOMPARE(cells.size(), 2);
+            const int stockNo = cells[0].toInt();
+            QVERIFY2(!a.stockNumbers.contains(stockNo), cells[0].constData());
+            QVERIFY2(!left.contains(stockNo), "each part is reported once");
+            left.insert(stockNo);
+            ++reasons[cells[1]];
+        }
+        for (int stockNo : a.stockNumbers) {
+            QVERIFY2(stockNo % 4 != 1, "a part without shipping costs is not in the file");
+        }
+        const QByteArray noShipping("Keine Versandkosten (das Format exportiert nur Teile mit Versandkosten)");
+        QVERIFY2(reasons.value(noShipping) > 0, "parts without shipping costs are reported");
+
+        // The same counts on standard error, once; the run without a report prints them too.
+        const QString counts = QStringLiteral("%1 Artikel geschrieben, %2 Datensätze übersprungen.")
+                                   .arg(a.stockNumbers.size())
+                                   .arg(left.size());
+        QCOMPARE(r.err.count(counts), 1);
+        QVERIFY2(without.err.contains(counts), qPrintable(without.err));
+        QVERIFY2(r.err.contains(QStringLiteral("%1: %2").arg(QString::fromLatin1(noShipping)).arg(reasons[noShipping])),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Exportdatei ")), qPrintable(r.err));
+
+        // A report that cannot be written fails the run after the file was made.
+        const QString blocked = inst.out + QStringLiteral("ordner");
+        QVERIFY(QDir().mkpath(blocked));
+        const Result failed = inst.run({QStringLiteral("--section"),
+                                        QStringLiteral("Motoso"),
+                                        QStringLiteral("--output"),
+                                        file,
+                                        QStringLiteral("--report"),
+                                        blocked});
+        QCOMPARE(failed.exitCode, 6);
+        QVERIFY2(failed.err.contains(blocked), qPrintable(failed.err));
+        QCOMPARE(readFile(file), readFile(plain));
+    }
+
     void defaultOutputIsTheProposalOfTheExportDialog()
     {
         Installation inst;
@@ -297,6 +376,9 @@ private slots:
         QTest::newRow("section twice")       << QStringList{"--section", "Motoso", "--section=Zedor"};
         QTest::newRow("output twice")        << QStringList{"--section", "Motoso", "--output", "a.xml", "--output", "b.xml"};
         QTest::newRow("upload twice")        << QStringList{"--section", "Motoso", "--upload", "--upload"};
+        QTest::newRow("report twice")        << QStringList{"--section", "Motoso", "--report", "a.csv", "--report=b.csv"};
+        QTest::newRow("report without value") << QStringList{"--section", "Motoso", "--report"};
+        QTest::newRow("report with password") << QStringList{"--section", "Motoso", "--set-ftp-password", "--report", "a.csv"};
         // clang-format on
     }
 
@@ -316,8 +398,14 @@ private slots:
         const Result r = inst.run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QStringLiteral("Rückgabewerte")));
-        for (const char* option :
-             {"--section", "--output", "--list", "--mode", "--upload", "--set-ftp-password", "--set-proxy-password"}) {
+        for (const char* option : {"--section",
+                                   "--output",
+                                   "--list",
+                                   "--mode",
+                                   "--upload",
+                                   "--report",
+                                   "--set-ftp-password",
+                                   "--set-proxy-password"}) {
             QVERIFY2(r.out.contains(QLatin1String(option)), option);
         }
         // The stored password is scrambled, not encrypted: the help must not promise more.
