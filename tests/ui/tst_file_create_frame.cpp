@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "db/data_mod.h"
@@ -24,18 +25,6 @@
 namespace {
 
 const QString kCreating = QStringLiteral("Datei wird erstellt...");
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 /** One status report as the owner saw it, with the cause the frame named at that moment. */
 struct Report

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
@@ -133,19 +134,6 @@ QStringList zipEntries(const QString& zip)
     p.start(QStandardPaths::findExecutable(QStringLiteral("unzip")), {QStringLiteral("-Z1"), zip});
     p.waitForFinished(60000);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

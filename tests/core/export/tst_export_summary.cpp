@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app/app_mod.h"
 #include "db/data_mod.h"
 #include "export/export_run.h"
@@ -16,19 +17,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The reason texts as the report file must hold them: Windows-1252 bytes, written out here by hand.
 QByteArray reasonBytes(SkipReason reason)

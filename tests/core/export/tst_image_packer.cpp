@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app/app_error.h"
 #include "export/image_packer.h"
 #include "search/export_table_columns.h"
@@ -16,18 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /** The export list with one record per entry: stock number and picture names. */
 struct Record

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
@@ -79,13 +80,6 @@ Articles readArticles(const QString& file)
     a.wellFormed = !xml.hasError();
     a.error = xml.errorString();
     return a;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
 }
 
 // An installation of the exporter in its own program folder (the executable,
