@@ -217,12 +217,13 @@ private slots:
         QTest::addColumn<bool>("needsServer");
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("afterLogin");
         const int failed = TftpTransferFrame::FtpTransferFailed;
         // clang-format off
-        QTest::newRow("wrong port")         << "port"     << false << QList<int>{failed}                  << "nicht erreichbar";
-        QTest::newRow("no server set")      << "server"   << false << QList<int>{FtpSettingsIncomplete}   << "";
-        QTest::newRow("login refused")      << "password" << true  << QList<int>{failed}                  << "abgewiesen";
-        QTest::newRow("missing folder")     << "folder"   << true  << QList<int>{FtpTransferring, failed} << "nicht vorhanden";
+        QTest::newRow("wrong port")         << "port"     << false << QList<int>{failed}                  << "nicht erreichbar" << false;
+        QTest::newRow("no server set")      << "server"   << false << QList<int>{FtpSettingsIncomplete}   << ""                 << false;
+        QTest::newRow("login refused")      << "password" << true  << QList<int>{failed}                  << "abgewiesen"       << false;
+        QTest::newRow("missing folder")     << "folder"   << true  << QList<int>{FtpTransferring, failed} << "nicht vorhanden"  << true;
         // clang-format on
     }
 
@@ -232,6 +233,7 @@ private slots:
         QFETCH(bool, needsServer);
         QFETCH(QList<int>, expected);
         QFETCH(QString, shown);
+        QFETCH(bool, afterLogin);
         if (needsServer) {
             requireServer();
         }
@@ -258,6 +260,7 @@ private slots:
 
         QCOMPARE(p.statuses, expected);
         QCOMPARE(p.frame->Status(), expected.last());
+        QCOMPARE(p.frame->FailedAfterLogin(), afterLogin);
         if (shown.isEmpty()) {
             // Incomplete settings: one message, no connection attempted.
             QCOMPARE(p.ui.messages(), QStringList{p.app->GetMessageText(QStringLiteral("msgFTPServerFailed"))});

@@ -46,6 +46,7 @@ void TftpTransferFrame::Upload(const QString& file)
     }
     m_uploading = true;
     m_errorString.clear();
+    m_failedAfterLogin = false;
     m_sinceEvents.invalidate();
     try {
         m_engine.Upload(file);
@@ -56,6 +57,8 @@ void TftpTransferFrame::Upload(const QString& file)
     }
     m_uploading = false;
     if (!m_errorString.isEmpty()) {
+        // The engine leaves status 1 after a failure behind the login, the status it had before one in front of it.
+        m_failedAfterLogin = Status() == FtpTransferring;
         addLine(m_errorString);
         showStatusLine(m_errorString);
         SetStatus(FtpTransferFailed);

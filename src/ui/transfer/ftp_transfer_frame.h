@@ -53,6 +53,8 @@ public:
 
     /** Why the last upload failed; empty when it did not. */
     const QString& ErrorString() const { return m_errorString; }
+    /** Whether the last upload failed after the login (the server had accepted the account). */
+    bool FailedAfterLogin() const { return m_failedAfterLogin; }
 
     /** The engine, for its settings, its messages and its time-outs. */
     TftpTransfer& Engine() { return m_engine; }
@@ -73,4 +75,5 @@ private:
     QString m_errorString;
     int m_scale = 0; // bytes are shifted right by this many bits so the file size fits the bar
     bool m_uploading = false;
+    bool m_failedAfterLogin = false;
 };
