@@ -78,3 +78,15 @@ QString ProposedOutputFile(const QString& settingsFile,
                                : withSeparator(LoadExportFolder(settingsFile, dataFolder, section, ui, messageFile));
     return folder + QStringLiteral("unbenannt.") + format.defaultExt;
 }
+
+QString UsableExportFolder(const QString& settingsFile, const QString& dataFolder, const QString& section, QString* error)
+{
+    if (error) {
+        error->clear();
+    }
+    const QString stored = readStoredExportPath(settingsFile, dataFolder, section).trimmed();
+    if (exportFolderExists(stored)) {
+        return withSeparator(stored);
+    }
+    return withSeparator(SaveExportFolder(settingsFile, section, stored, dataFolder, error));
+}

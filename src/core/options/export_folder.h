@@ -56,3 +56,17 @@ QString ProposedOutputFile(const QString& settingsFile,
                            const QString& section,
                            UserInteraction& ui,
                            const QString& messageFile);
+
+/**
+ * The export folder as the export and FTP dialogs use it, ending in a
+ * separator: the stored ExportPath when that folder exists. Otherwise (also
+ * when the key is missing or empty) the default folder is created with its
+ * missing parents and written back under ExportPath, without a message. A
+ * default that cannot be created is returned all the same (the dialogs then
+ * find no folder to write into or to list); *error names the cause.
+ * A settings file that cannot be written throws AppError.
+ */
+QString UsableExportFolder(const QString& settingsFile,
+                           const QString& dataFolder,
+                           const QString& section,
+                           QString* error = nullptr);

@@ -213,6 +213,44 @@ private slots:
         QVERIFY(ui.shown().isEmpty());
     }
 
+    // The dialogs' rule: an existing stored folder is used as it is (with a
+    // separator added), anything else silently becomes the created default,
+    // written back; a stored folder that exists is not rewritten.
+    void dialogsUseTheStoredFolderOrCreateAndStoreTheDefault_data()
+    {
+        QTest::addColumn<QString>("stored"); // "@" stands for the temporary folder, "-" for no key
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("storedAfter");
+        // clang-format off
+        QTest::newRow("no key")            << "-"         << "@/Daten/Export/Zedor/" << "@/Daten/Export/Zedor/";
+        QTest::newRow("empty")             << ""          << "@/Daten/Export/Zedor/" << "@/Daten/Export/Zedor/";
+        QTest::newRow("removed folder")    << "@/Weg/"    << "@/Daten/Export/Zedor/" << "@/Daten/Export/Zedor/";
+        QTest::newRow("existing, bare")    << "@/Eigen"   << "@/Eigen/"              << "@/Eigen";
+        QTest::newRow("existing, with /")  << "@/Eigen/"  << "@/Eigen/"              << "@/Eigen/";
+        // clang-format on
+    }
+
+    void dialogsUseTheStoredFolderOrCreateAndStoreTheDefault()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QFETCH(QString, storedAfter);
+        Setup s;
+        QVERIFY(QDir().mkpath(s.dir.path() + QStringLiteral("/Eigen")));
+        for (QString* text : {&stored, &expected, &storedAfter}) {
+            text->replace(QLatin1Char('@'), s.dir.path());
+        }
+        if (stored != QLatin1String("-")) {
+            TIniFile(s.settingsFile).WriteString(QStringLiteral("Zedor"), QStringLiteral("ExportPath"), stored);
+        }
+
+        QString error = QStringLiteral("alt");
+        QCOMPARE(UsableExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), &error), expected);
+        QCOMPARE(error, QString());
+        QVERIFY(QFileInfo(expected).isDir());
+        QCOMPARE(storedExportPath(s.settingsFile, QStringLiteral("Zedor")), storedAfter);
+    }
+
     void uncreatableDefaultIsWrittenAndReported()
     {
         Setup s;
