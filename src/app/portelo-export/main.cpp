@@ -5,14 +5,12 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/output_target.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
 #include "app/win1252.h"
 #include "command_line.h"
-#include "db/connection_settings.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 #include "export/export_run.h"
@@ -23,9 +21,8 @@
 #include "search/progress_sink.h"
 #include "search/search_filter.h"
 #include "search/search_tables.h"
-#include "search/whole_stock_values.h"
+#include "search/whole_stock_source.h"
 #include "table/mem_table.h"
-#include "table/read_ahead_dataset.h"
 #include "terminal_interaction.h"
 #include "transfer/ftp_transfer.h"
 
@@ -38,7 +35,6 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <memory>
 #include <termios.h>
 #include <unistd.h>
@@ -503,55 +499,16 @@ int runCommand(const ExportCommand& command)
     run.OnNote = run.OnInfo;
 
     TMemTable list;
-    std::future<std::unique_ptr<TImageFileIndex>> indexing;
-    std::unique_ptr<TImageFileIndex> images;
-    TFbDatabase readDb;
-    std::unique_ptr<TFbQuery> readQuery;          // the stock on readDb
-    std::unique_ptr<TReadAheadDataset> readAhead; // its worker reads the stock and uses images
-    TFbQuery& stock = data.qryStore();
+    TWholeStockSource wholeStock(data);
     try {
         if (command.list.isEmpty()) {
-            const QString filter = settings.wholeStockFilter();
-            data.SetStockFilter(filter);
-            // The picture folder is listed on the other core while the stock
-            // is counted. (Not earlier: a second thread during the connection
-            // makes the engine's start slower than the listing takes.)
-            if (!settings.imageFolder.isEmpty() && !settings.imagesFromDb) {
-                indexing = std::async(std::launch::async, [folder = settings.imageFolder] {
-                    return std::make_unique<TImageFileIndex>(folder);
-                });
-            }
-            // Counted before the stock is read, as the desktop program does:
-            // the percentages are right from the first record, and the count
-            // does not run beside the fetch (two scans of one database at the
-            // same time slow each other down in the engine more than running
-            // one after the other).
-            const int recordCount = data.CountStock(filter);
-            // Rows are fetched on a worker thread while this one computes their
-            // derived values and writes the file; the fetch goes through a
-            // connection of its own so the writer's lookups never wait for it.
-            TFbQuery* source = &stock;
-            try {
-                TFbConnectionSettings::Of(data.IbDb()).ApplyTo(readDb);
-                readDb.Connect();
-                catchStopSignals();
-                readQuery = data.NewStockQuery(readDb, filter);
-                source = readQuery.get();
-            } catch (const std::exception&) {
-                // Read ahead over this connection then.
-                readQuery.reset();
-            }
-            source->Open();
-            // The derived values are computed here, as each row comes up.
-            const auto takeImages = [&]() -> const TImageFileIndex* {
-                if (indexing.valid()) {
-                    images = indexing.get();
-                }
-                return images.get();
-            };
-            readAhead = std::make_unique<TReadAheadDataset>(*source, TWholeStockValues(takeImages));
-            run.Init(
-                readAhead.get(), recordCount, settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            TWholeStockSource::Options stock;
+            stock.filter = settings.wholeStockFilter();
+            stock.imageFolder = settings.imageFolder;
+            stock.imagesFromDb = settings.imagesFromDb;
+            stock.afterConnect = catchStopSignals;
+            Dataset& rows = wholeStock.Open(stock);
+            run.Init(&rows, wholeStock.RecordCount(), settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));
@@ -563,8 +520,7 @@ int runCommand(const ExportCommand& command)
         run.RunExport(command.section, output, false, command.mode);
     } catch (const std::exception& e) {
         progress.endLine();
-        readAhead.reset();
-        stock.Close();
+        wholeStock.Close();
         printLine(QString::fromUtf8(e.what()));
         reportUnmadeFile(app, output, outputBefore, zip);
         return ExitExportFailed;
@@ -574,8 +530,7 @@ int runCommand(const ExportCommand& command)
         progress.show(100);
     }
     progress.endLine();
-    readAhead.reset();
-    stock.Close();
+    wholeStock.Close();
 
     // Why parts are missing from the file: after every run that walked the records to their end (a
     // cancel before the first article ends as "empty" too, with only part of the records seen).
