@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QUuid>
 
 /**
  * Where a test FTP server listens and how to log in, as scripts/ftp-server
@@ -18,6 +20,19 @@ struct FtpServer
     QString ca;   // the certificate of the test CA
 
     bool valid() const { return !host.isEmpty() && port > 0; }
+
+    /** A new empty folder on the server that its user may write into; returns its server path ("/t…"). */
+    QString makeFolder() const
+    {
+        const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        const QString path = root + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        QFile::setPermissions(path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                  | QFile::ExeOther);
+        return QStringLiteral("/") + name;
+    }
 
     static FtpServer fromEnvironment()
     {

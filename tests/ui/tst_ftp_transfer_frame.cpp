@@ -105,16 +105,6 @@ struct Panel
     }
 };
 
-QString makeRemoteFolder(const FtpServer& server)
-{
-    const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const QString path = server.root + QLatin1Char('/') + name;
-    QDir().mkpath(path);
-    QFile::setPermissions(path,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
-                              | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-    return QStringLiteral("/") + name;
-}
 
 } // namespace
 
@@ -149,7 +139,7 @@ private slots:
     {
         requireServer();
         Panel p;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         p.configure(m_server, folder);
         p.frame->LoadSettings(kSection);
         const qint64 size = 3 * 1024 * 1024;
@@ -183,7 +173,7 @@ private slots:
     {
         requireServer();
         Panel p;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         p.configure(m_server, folder);
         p.frame->LoadSettings(kSection);
         const qint64 size = 64LL * 1024 * 1024;
@@ -251,7 +241,7 @@ private slots:
         } else if (fault == QLatin1String("password")) {
             server.password = QStringLiteral("falsch-123");
         } else if (fault == QLatin1String("folder")) {
-            folder = makeRemoteFolder(m_server) + QStringLiteral("/gibt-es-nicht");
+            folder = m_server.makeFolder() + QStringLiteral("/gibt-es-nicht");
         }
         p.configure(server, folder);
         p.frame->LoadSettings(kSection);

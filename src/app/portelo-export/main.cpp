@@ -258,20 +258,6 @@ bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMe
     return true;
 }
 
-bool hasWriter(int formatNumber)
-{
-    switch (formatNumber) {
-    case FormatAutoScout:
-    case FormatMotoso:
-    case FormatZedor:
-    case FormatAutoteilePlus:
-    case FormatTeilehaber:
-    case FormatATM:
-        return true;
-    default:
-        return false;
-    }
-}
 
 /**
  * One line from standard input, without its CR/LF; on a terminal the prompt
@@ -433,7 +419,7 @@ int runCommand(const ExportCommand& command)
                       .arg(command.section, app.SettingsFile()));
         return ExitUsage;
     }
-    if (!hasWriter(formatNumber)) {
+    if (!HasFileWriter(formatNumber)) {
         printLine(QStringLiteral("Für das Exportformat %1 gibt es noch keine Exportfunktion.").arg(command.section));
         return ExitUsage;
     }

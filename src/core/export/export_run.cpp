@@ -153,6 +153,21 @@ bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
     return packer.PackFiles(exportFile, zipFile);
 }
 
+bool HasFileWriter(int formatNumber)
+{
+    switch (formatNumber) {
+    case FormatAutoScout:
+    case FormatMotoso:
+    case FormatZedor:
+    case FormatAutoteilePlus:
+    case FormatTeilehaber:
+    case FormatATM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TExportRun::RunExport(const QString& section, const QString& outputFile, bool silent, int transactionType)
 {
     info(kCreatingFile);

@@ -25,6 +25,9 @@ enum ExportStatus : int
     ExportFailed = 6,
 };
 
+/** Whether a format number has a file writer (the others can be set up but not exported). */
+bool HasFileWriter(int formatNumber);
+
 /**
  * One export run as the export dialog hosts it: reads the chosen format's
  * settings, loads the format's support tables, picks the writer by the

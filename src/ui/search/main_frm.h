@@ -78,6 +78,10 @@ public:
     /** The button of a "Bezeichnung" cell: replaces designations like that row's. */
     void ReplaceDesignation(int row);
     void itemPartPropertyVarListClick();
+    /** "Datei erstellen...": the export dialog over the export list (prices gross). */
+    void StartExport();
+    /** "Gesamtes Lager exportieren": the export dialog over the stock the settings select (prices net). */
+    void exportCompleteItemClick();
 
     /**
      * Runs a command: an error it throws ends the command and is shown in the

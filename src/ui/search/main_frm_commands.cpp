@@ -7,6 +7,7 @@
 #include "app/confirm_keys.h"
 #include "app/format.h"
 #include "app/user_interaction.h"
+#include "export/export_dlg.h"
 #include "export/part_property_var_list_dlg.h"
 #include "search/export_grid.h"
 #include "search/export_list_file.h"
@@ -16,6 +17,7 @@
 #include "search/replace_dlg.h"
 #include "search/search_filter.h"
 #include "search/search_panel.h"
+#include "search/whole_stock_source.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +94,8 @@ void TMainFrm::connectCommands()
     setCommand(MainCommand::ItemfileOpen, &TMainFrm::ItemfileOpenClick);
     setCommand(MainCommand::ItemCheckImages, &TMainFrm::ItemCheckImagesClick);
     setCommand(MainCommand::itemPartPropertyVarList, &TMainFrm::itemPartPropertyVarListClick);
+    setCommand(MainCommand::ItemExport, &TMainFrm::StartExport);
+    setCommand(MainCommand::exportCompleteItem, &TMainFrm::exportCompleteItemClick);
 
     TGridCellEditors* editors = m_grid->CellEditors();
     connect(editors, &TGridCellEditors::imageButtonClicked, this, [this](int row) {
@@ -294,4 +298,50 @@ void TMainFrm::gridToFirstRow()
             view->model()->index(0, view->currentIndex().isValid() ? view->currentIndex().column() : 0));
     }
     view->scrollToTop();
+}
+
+void TMainFrm::StartExport()
+{
+    if (!m_tblExport.Active() || m_tblExport.RecordCount() == 0) {
+        return;
+    }
+    ShowExportDialog(this,
+                     m_app,
+                     m_data,
+                     m_userInteraction,
+                     &m_tblExport,
+                     m_tblExport.RecordCount(),
+                     m_settings.imagePath,
+                     false,
+                     m_settings.imagesFromDb,
+                     m_settings.forceWrite);
+    // The run walked the list; the grid starts at its top again.
+    gridToFirstRow();
+}
+
+void TMainFrm::exportCompleteItemClick()
+{
+    TWholeStockSource stock(m_data);
+    TWholeStockSource::Options options;
+    // Built from the settings only, never from text typed into the window.
+    options.filter = WholeStockFilter(m_settings.minPrice, m_settings.bruttoPrice, m_settings.inStockOnly);
+    options.imageFolder = m_settings.imagePath;
+    options.imagesFromDb = m_settings.imagesFromDb;
+    options.images = &m_images;
+    options.progress = this;
+    Dataset* rows = nullptr;
+    {
+        const BusyScope busy(*this); // counting the stock takes a moment on a large database
+        rows = &stock.Open(options);
+    }
+    ShowExportDialog(this,
+                     m_app,
+                     m_data,
+                     m_userInteraction,
+                     rows,
+                     stock.RecordCount(),
+                     m_settings.imagePath,
+                     true,
+                     m_settings.imagesFromDb,
+                     m_settings.forceWrite);
 }

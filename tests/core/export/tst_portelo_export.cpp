@@ -452,9 +452,7 @@ private slots:
         }
         const QString& root = server.root;
         const QString& password = server.password;
-        const QString folder = QStringLiteral("x") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        QVERIFY(QDir(root).mkdir(folder));
-        QFile::setPermissions(root + QLatin1Char('/') + folder, QFile::Permissions(0x7777));
+        const QString folder = server.makeFolder().mid(1);
 
         Installation inst;
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), zip ? QStringLiteral("1") : QStringLiteral("0"));

@@ -185,18 +185,6 @@ struct Fixture
     }
 };
 
-/** A fresh folder in the server's root that the FTP user may write to; "/name" as the server sees it. */
-QString makeRemoteFolder(const FtpServer& server)
-{
-    const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const QString path = server.root + QLatin1Char('/') + name;
-    QDir().mkpath(path);
-    QFile::setPermissions(path,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
-                              | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-    return QStringLiteral("/") + name;
-}
-
 QByteArray remoteContent(const FtpServer& server, const QString& remotePath)
 {
     QFile f(server.root + remotePath);
@@ -370,7 +358,7 @@ private slots:
         requireServer();
 
         Fixture f;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         f.configure(m_server, folder, passive, tls ? 1 : 0);
         if (tls) {
             f.setting(kSection, QStringLiteral("ftpCAFile"), m_server.ca);
@@ -424,7 +412,7 @@ private slots:
     {
         requireServer();
         Fixture f;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         f.configure(m_server, folder, true, 1);
         f.ftp->LoadSettings(kSection);
         f.ftp->SetStatus(FtpComplete);
@@ -462,7 +450,7 @@ private slots:
 
         Fixture f;
         FtpServer server = m_server;
-        QString folder = makeRemoteFolder(m_server);
+        QString folder = m_server.makeFolder();
         if (fault == QLatin1String("port")) {
             server.port = 1; // nothing listens there on loopback
         } else if (fault == QLatin1String("password")) {
@@ -520,7 +508,7 @@ private slots:
     {
         requireServer();
         Fixture f;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         f.configure(m_server, folder);
         f.ftp->LoadSettings(kSection);
         const qint64 size = 64LL * 1024 * 1024;
@@ -580,7 +568,7 @@ private slots:
         QVERIFY2(proxy.start(QStringLiteral("proxyuser"), QStringLiteral("proxy-geheim")),
                  "the test proxy runs with python3 (scripts/install-deps installs it)");
         Fixture f;
-        const QString folder = makeRemoteFolder(m_server);
+        const QString folder = m_server.makeFolder();
         f.configure(m_server, folder);
         f.setting(QStringLiteral("Settings"), QStringLiteral("Proxy"), QStringLiteral("1"));
         f.setting(QStringLiteral("Settings"), QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class Dataset;
+class TAppMod;
+class TDataMod;
+class TFileCreateFrame;
+class TftpTransferFrame;
+class UserInteraction;
+
+namespace Ui {
+class TExportDlg;
+}
+
+/**
+ * "Exportdatei erstellen...": the user picks a format and the output file,
+ * starts the export, watches it in the file-creation panel and, when the
+ * format sends its files on by itself, the upload in the transfer panel that
+ * takes the same place.
+ *
+ * After a run that walked its records (finished or nothing exported) the
+ * dialog stays open with the run's summary — articles written, records left
+ * out and why, file sizes — and a button that saves the left-out stock
+ * numbers; "Schließen" then ends it (OK when the file was made and, where one
+ * was due, uploaded). A cancelled or failed run closes it after its message.
+ *
+ * Export and upload run on the UI thread; both panels let events through
+ * while they work, so the window repaints and Cancel answers at once.
+ */
+class TExportDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHelpContext = 300;
+
+    TExportDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent = nullptr);
+    ~TExportDlg() override;
+
+    TFileCreateFrame* FileCreateFrame() const { return m_fileFrame; }
+    TftpTransferFrame* ftpTransferFrame() const { return m_ftpFrame; }
+
+    /** Reads the format's dialog settings: folder (default created and stored), proposed file, upload, logo. */
+    void LoadFormatSettings(const QString& section);
+    /** LoadFormatSettings when section is not the current one. */
+    void SelectFormat(const QString& section);
+    /** 0 shows the file-creation panel, 1 the transfer panel. */
+    void ShowPage(int page);
+
+    const QStringList& Sections() const { return m_sections; }
+    const QString& CurrentSection() const { return m_currentSection; }
+    const QString& ExportPath() const { return m_exportPath; }
+    bool TransferAfterwards() const { return m_transferAfterwards; }
+    /** The file handed to the upload: the export file or its ZIP archive. */
+    const QString& TransferFile() const { return m_transferFile; }
+    /** Whether a run is under way (export or upload): closing is refused then. */
+    bool Working() const;
+
+    void btnStartClick();
+    void btnCancelClick();
+    void btnPreviewClick();
+    void btnHelpClick();
+    void edtFileNamePropertiesButtonClick();
+    /** Saves the left-out records of the last run as a CSV file the user names. */
+    void btnSaveReportClick();
+
+public slots:
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void cbExportFormatPropertiesChange(int index);
+    void FileCreateStatus(int status, const QString& resultFile);
+    void TransferStatus(int status);
+    void runExport(const QString& fileName, bool silent);
+    void runEnded(int status, const QString& resultFile);
+    void startTransfer();
+    void showSummary();
+    /** The summary stays: only Help, the report button and "Schließen" remain; closing gives result. */
+    void finishWith(int result);
+    void setCommandButtonsVisible(bool visible);
+    /** Start is enabled exactly for a file name whose folder exists. */
+    void updateStart();
+    void restorePlacement();
+    void storePlacement() const;
+    QString message(const char* key) const;
+
+    std::unique_ptr<Ui::TExportDlg> m_form;
+    const TAppMod& m_app;
+    UserInteraction& m_ui;
+    TFileCreateFrame* m_fileFrame = nullptr;
+    TftpTransferFrame* m_ftpFrame = nullptr;
+
+    bool m_transferAfterwards = false;
+    QStringList m_sections;
+    QString m_transferFile;
+    QString m_fileFilter;
+    QString m_exportPath;
+    QString m_defaultExt;
+    QString m_supportFolder;
+    QString m_currentSection;
+
+    bool m_previewOffered = false;
+    bool m_inRun = false;       // RunExport of the panel has not returned yet
+    bool m_inTransfer = false;  // Upload of the panel has not returned yet
+    int m_endStatus = 0;        // the run's final status, handled when RunExport returns
+    QString m_endFile;          // the run's result file
+    bool m_pendingTransfer = false;
+    bool m_finished = false;    // the summary is shown; the dialog only closes now
+    int m_finalResult = Rejected;
+};
+
+/**
+ * Opens the export dialog over the records of dataset when it is open and
+ * holds at least one record; the other arguments go to the file-creation
+ * panel. Returns the dialog's result, or Rejected when it was not shown.
+ */
+int ShowExportDialog(QWidget* owner,
+                     const TAppMod& app,
+                     TDataMod& data,
+                     UserInteraction& ui,
+                     Dataset* dataset,
+                     int recordCount,
+                     const QString& imageFolder,
+                     bool pricesAreNet,
+                     bool imagesFromDatabase,
+                     bool directWrite);

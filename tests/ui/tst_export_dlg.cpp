@@ -1,0 +1,542 @@
+#include "app/app_mod.h"
+#include "app/format.h"
+#include "app/ini_file.h"
+#include "app/password_scrambler.h"
+#include "db/data_mod.h"
+#include "export/export_dlg.h"
+#include "export/export_run.h"
+#include "export/file_create_frame.h"
+#include "fixture_db.h"
+#include "ftp_server_facts.h"
+#include "main_frm_installation.h"
+#include "modal_driver.h"
+#include "search/export_list_file.h"
+#include "search/search_tables.h"
+#include "table/mem_table.h"
+#include "test_files.h"
+#include "transfer/ftp_transfer_frame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The installed program on its fixture copy with the command-line exporter
+// beside it, an output folder, and the whole stock as an export list.
+struct ExportInstallation : Installation
+{
+    QString out;
+    TMemTable list;
+
+    ExportInstallation()
+    {
+        out = dir.filePath(QStringLiteral("out/"));
+        QDir().mkpath(out);
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/portelo-export"),
+                    prog + QStringLiteral("portelo-export"));
+        setting(QStringLiteral("Settings"), QStringLiteral("ImagePath"), images());
+        for (const char* csv : {"Teilehaber", "ATM"}) {
+            setting(QLatin1String(csv), QStringLiteral("TraderId"), QStringLiteral("H-4711"));
+        }
+        for (const char* section : {"Motoso", "Teilehaber", "ATM"}) {
+            setting(QLatin1String(section), QStringLiteral("Zip"), QStringLiteral("0"));
+            setting(QLatin1String(section), QStringLiteral("Transfer"), QStringLiteral("0"));
+        }
+    }
+
+    bool open()
+    {
+        if (!connect()) {
+            return false;
+        }
+        DefineExportList(list, data->DbVersion());
+        data->LoadQueryIntoTable(QStringLiteral("select * from portelo('')"), list);
+        return list.RecordCount() > 1;
+    }
+
+    /** The dialog over the export list, shown but not modal, so a test drives it step by step. */
+    std::unique_ptr<TExportDlg> dialog()
+    {
+        auto dlg = std::make_unique<TExportDlg>(*app, *data, ui);
+        dlg->FileCreateFrame()->Init(&list, list.RecordCount(), images(), false, false, false);
+        dlg->show();
+        return dlg;
+    }
+
+    /** The command-line exporter on this installation; the data module lets go of the database meanwhile. */
+    int exporter(const QStringList& args)
+    {
+        data.reset();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PORTELO_COMMON_DATA"), dir.filePath(QStringLiteral("common")));
+        p.setProcessEnvironment(env);
+        p.start(prog + QStringLiteral("portelo-export"), args);
+        const bool finished = p.waitForFinished(120000);
+        connect();
+        return finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    void configureUpload(const QString& section, const FtpServer& server, const QString& folder)
+    {
+        setting(section, QStringLiteral("ftpServer"), server.host);
+        setting(section, QStringLiteral("ftpPort"), QString::number(server.port));
+        setting(section, QStringLiteral("ftpUserName"), server.user);
+        setting(section, QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
+        setting(section, QStringLiteral("ftpFolder"), folder);
+        setting(section, QStringLiteral("Transfer"), QStringLiteral("1"));
+    }
+
+    QString stored(const QString& section, const QString& key) const
+    {
+        return TIniFile(app->SettingsFile()).ReadString(section, key, QStringLiteral("<fehlt>"));
+    }
+};
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+
+void chooseFormat(TExportDlg& dlg, const QString& section)
+{
+    child<QComboBox>(&dlg, "cbExportFormat")->setCurrentIndex(dlg.Sections().indexOf(section));
+}
+
+void setFileName(QWidget* dlg, const QString& file)
+{
+    child<QLineEdit>(dlg, "edtFileName")->setText(file);
+}
+
+/**
+ * Calls action once when the run's progress bar first passes percent, inside
+ * the writer's progress call as a click let through there would run (the
+ * small fixture's run is over before a queued event would surely come).
+ */
+void onProgress(TExportDlg& dlg, int percent, std::function<void()> action)
+{
+    auto* bar = dlg.FileCreateFrame()->findChild<QProgressBar*>(QStringLiteral("cxProgressBar"));
+    auto done = std::make_shared<bool>(false);
+    TExportDlg* target = &dlg;
+    QObject::connect(bar, &QProgressBar::valueChanged, target, [=](int value) {
+        if (!*done && value >= percent) {
+            *done = true;
+            action();
+        }
+    });
+}
+
+} // namespace
+
+class TestExportDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(FixtureDb::generatorPath())) {
+            QSKIP("the fixture generator is not built");
+        }
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    // The daily path from the main window: the export list or the whole stock
+    // through the dialog gives the bytes the command-line exporter writes.
+    void windowExportEqualsTheExporter_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("wholeStock");
+        // clang-format off
+        QTest::newRow("list, BMEcat Motoso")       << "Motoso"     << false;
+        QTest::newRow("list, CSV Teilehaber")      << "Teilehaber" << false;
+        QTest::newRow("whole stock, BMEcat Motoso") << "Motoso"    << true;
+        QTest::newRow("whole stock, CSV ATM")      << "ATM"        << true;
+        // clang-format on
+    }
+
+    void windowExportEqualsTheExporter()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, wholeStock);
+        ExportInstallation inst;
+        // Every part of the list, with and without shipping costs, gets into the file.
+        inst.setting(section, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        QVERIFY(inst.open());
+        // A list of every third part: the list is not the stock.
+        const QString listFile = inst.out + QStringLiteral("liste.dat");
+        if (!wholeStock) {
+            for (int row = inst.list.RecordCount() - 1; row >= 0; --row) {
+                if (row % 3 != 0) {
+                    inst.list.DeleteRecords({row});
+                }
+            }
+            SaveExportList(inst.list, listFile, false, inst.ui, QString());
+        }
+        const QString expected = inst.out + QStringLiteral("exporter.dat");
+        QStringList args{QStringLiteral("--section"), section, QStringLiteral("--output"), expected};
+        if (!wholeStock) {
+            args << QStringLiteral("--list") << listFile;
+        }
+        QCOMPARE(inst.exporter(args), 0);
+
+        auto frm = inst.window();
+        if (!wholeStock) {
+            inst.ui.queueChoice(listFile);
+            frm->ItemfileOpenClick();
+            QCOMPARE(frm->tblExport().RecordCount(), inst.list.RecordCount());
+        }
+        const QString made = inst.out + QStringLiteral("dialog.dat");
+        ModalDriver driver;
+        QString summary;
+        driver.then([&](QWidget* dialog) {
+            auto* dlg = qobject_cast<TExportDlg*>(dialog);
+            QVERIFY(dlg != nullptr);
+            chooseFormat(*dlg, section);
+            setFileName(dlg, made);
+            dlg->btnStartClick();
+            summary = child<QLabel>(dlg, "lblSummary")->text();
+            ModalDriver::click(dlg, "btnCancel"); // now "Schließen"
+        });
+        if (wholeStock) {
+            frm->exportCompleteItemClick();
+        } else {
+            frm->StartExport();
+        }
+
+        QCOMPARE(driver.unexpected(), 0);
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgFileCreated"), made)});
+        QVERIFY(summary.contains(QStringLiteral("Artikel geschrieben")));
+        const QByteArray bytes = readFile(made);
+        QVERIFY(bytes.size() > 1000);
+        QCOMPARE(bytes, readFile(expected));
+    }
+
+    // The format and folder the dialog opens on; a missing or removed folder
+    // becomes the default, created and stored.
+    void opensOnTheDefaultFormatWithAUsableFolder_data()
+    {
+        QTest::addColumn<QString>("storedPath"); // "-": no key; "@": a folder of the test
+        QTest::addColumn<QString>("defaultCaption");
+        QTest::addColumn<QString>("expectedSection");
+        QTest::addColumn<bool>("ownFolder");
+        // clang-format off
+        QTest::newRow("no folder stored")     << "-"           << "Zedor"          << "Zedor"     << false;
+        QTest::newRow("removed folder")       << "@/weg/"      << "zedor"          << "Zedor"     << false;
+        QTest::newRow("own folder kept")      << "@/eigen"     << "Zedor"          << "Zedor"     << true;
+        QTest::newRow("unknown default")      << "-"           << "Kein Format"    << "AutoScout" << false;
+        // clang-format on
+    }
+
+    void opensOnTheDefaultFormatWithAUsableFolder()
+    {
+        QFETCH(QString, storedPath);
+        QFETCH(QString, defaultCaption);
+        QFETCH(QString, expectedSection);
+        QFETCH(bool, ownFolder);
+        ExportInstallation inst;
+        QVERIFY(inst.open());
+        const QString own = inst.dir.filePath(QStringLiteral("eigen"));
+        QDir().mkpath(own);
+        storedPath.replace(QLatin1Char('@'), inst.dir.path());
+        TIniFile ini(inst.app->SettingsFile());
+        ini.DeleteKey(expectedSection, QStringLiteral("ExportPath"));
+        if (storedPath != QLatin1String("-")) {
+            ini.WriteString(expectedSection, QStringLiteral("ExportPath"), storedPath);
+        }
+        ini.WriteString(QStringLiteral("Settings"), QStringLiteral("ExportFormat"), defaultCaption);
+
+        auto dlg = inst.dialog();
+
+        QCOMPARE(dlg->CurrentSection(), expectedSection);
+        const QString folder = ownFolder ? own + QLatin1Char('/')
+                                         : inst.app->DataFolder() + QStringLiteral("Export/") + expectedSection
+                                               + QLatin1Char('/');
+        QCOMPARE(dlg->ExportPath(), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(inst.stored(expectedSection, QStringLiteral("ExportPath")), ownFolder ? own : folder);
+        QCOMPARE(child<QLineEdit>(dlg.get(), "edtFileName")->text(), folder + QStringLiteral("unbenannt.xml"));
+        QVERIFY(child<QPushButton>(dlg.get(), "btnStart")->isEnabled());
+        QVERIFY(!child<QPushButton>(dlg.get(), "btnSetup")->isEnabled());
+        QVERIFY(inst.ui.messages().isEmpty());
+        dlg->close();
+    }
+
+    // Start only for a file name whose folder exists.
+    void startNeedsAnExistingFolder_data()
+    {
+        QTest::addColumn<QString>("fileName"); // "@" is the output folder
+        QTest::addColumn<bool>("enabled");
+        // clang-format off
+        QTest::newRow("file in folder")   << "@datei.xml"         << true;
+        QTest::newRow("missing folder")   << "@fehlt/datei.xml"   << false;
+        QTest::newRow("no folder part")   << "datei.xml"          << false;
+        QTest::newRow("only a folder")    << "@"                  << false;
+        QTest::newRow("empty")            << ""                   << false;
+        // clang-format on
+    }
+
+    void startNeedsAnExistingFolder()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, enabled);
+        ExportInstallation inst;
+        QVERIFY(inst.open());
+        auto dlg = inst.dialog();
+        setFileName(dlg.get(), fileName.replace(QLatin1Char('@'), inst.out));
+        QCOMPARE(child<QPushButton>(dlg.get(), "btnStart")->isEnabled(), enabled);
+        dlg->close();
+    }
+
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<int>("answer"); // 0: no question expected
+        QTest::addColumn<bool>("written");
+        // clang-format off
+        QTest::newRow("asked, yes")       << "1" << int(DialogResult::Yes) << true;
+        QTest::newRow("asked, no")        << "1" << int(DialogResult::No)  << false;
+        QTest::newRow("switched off")     << "0" << 0                      << true;
+        // clang-format on
+    }
+
+    void overwriteQuestion()
+    {
+        QFETCH(QString, confirm);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        ExportInstallation inst;
+        inst.setting(QStringLiteral("Confirm"), QStringLiteral("OverWriteExportFile"), confirm);
+        QVERIFY(inst.open());
+        const QString file = inst.out + QStringLiteral("alt.csv");
+        QVERIFY(writeFile(file, "alter Inhalt"));
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Teilehaber"));
+        setFileName(dlg.get(), file);
+        if (answer != 0) {
+            inst.ui.queueAnswer(DialogResult(answer));
+        }
+
+        dlg->btnStartClick();
+
+        const QStringList questions =
+            answer != 0 ? QStringList{FormatText(inst.msg("msgFileOwerWrite"), file)} : QStringList();
+        QCOMPARE(inst.ui.questions(), questions);
+        QCOMPARE(readFile(file) != "alter Inhalt", written);
+        QCOMPARE(dlg->FileCreateFrame()->Status(), written ? int(ExportFinished) : int(ExportNotStarted));
+        QCOMPARE(dlg->isVisible(), true); // with the summary, or still waiting for a Start
+        ModalDriver::click(dlg.get(), "btnCancel");
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), written ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // How a run ends: its message, and whether the dialog closes or shows the summary.
+    void runEndings_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("messageKey");
+        QTest::addColumn<bool>("staysOpen");
+        // clang-format off
+        QTest::newRow("nothing exported") << "empty"  << "msgEmptyFile"    << true;
+        QTest::newRow("cancelled")        << "cancel" << "msgExportCancel" << false;
+        QTest::newRow("failed")           << "fail"   << "msgExportError"  << false;
+        // clang-format on
+    }
+
+    void runEndings()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, messageKey);
+        QFETCH(bool, staysOpen);
+        ExportInstallation inst;
+        inst.setting(QStringLiteral("Confirm"), QStringLiteral("OverWriteExportFile"), QStringLiteral("0"));
+        if (ending == QLatin1String("empty")) {
+            // Motoso offers only part codes of its mapping: with an empty mapping nothing is written.
+            QVERIFY(writeFile(inst.prog + QStringLiteral("Sys/Motoso/PARTREF.TXT"), QByteArray()));
+        }
+        QVERIFY(inst.open());
+        QString file = inst.out + QStringLiteral("motoso.xml");
+        QVERIFY(writeFile(file, "voriger Stand"));
+        if (ending == QLatin1String("fail")) {
+            file = inst.out + QStringLiteral("ordner.xml"); // a folder, not a file
+            QDir().mkpath(file);
+        }
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Motoso"));
+        setFileName(dlg.get(), file);
+        bool refusedToClose = false;
+        if (ending == QLatin1String("cancel")) {
+            inst.ui.queueAnswer(DialogResult::Yes);
+            onProgress(*dlg, 20, [&] {
+                dlg->close(); // the title-bar button while the run works
+                refusedToClose = dlg->isVisible();
+                ModalDriver::click(dlg.get(), "btnCancel");
+            });
+        }
+
+        dlg->btnStartClick();
+
+        QCOMPARE(dlg->isVisible(), staysOpen);
+        QVERIFY(!inst.ui.messages().isEmpty());
+        QVERIFY2(inst.ui.messages().constFirst().startsWith(inst.msg(messageKey.toLatin1().constData())),
+                 qPrintable(inst.ui.messages().constFirst()));
+        if (ending == QLatin1String("cancel")) {
+            QVERIFY(refusedToClose);
+            QCOMPARE(inst.ui.questions(), QStringList{inst.msg("msgCancelExport")});
+            QCOMPARE(dlg->FileCreateFrame()->Status(), int(ExportCancelled));
+        }
+        if (ending == QLatin1String("fail")) {
+            QVERIFY2(inst.ui.messages().constFirst().contains(QStringLiteral("Ordner")),
+                     qPrintable(inst.ui.messages().constFirst()));
+        }
+        if (ending != QLatin1String("empty")) {
+            // A run that did not finish leaves the previous file as it was.
+            QCOMPARE(readFile(inst.out + QStringLiteral("motoso.xml")), QByteArray("voriger Stand"));
+        }
+        if (staysOpen) {
+            QVERIFY(child<QWidget>(dlg.get(), "grpSummary")->isVisible());
+            QVERIFY(!child<QPushButton>(dlg.get(), "btnStart")->isVisible());
+            ModalDriver::click(dlg.get(), "btnCancel");
+            QVERIFY(!dlg->isVisible());
+        }
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    }
+
+    // The summary says why records are missing and saves them for the user.
+    void summaryShowsAndSavesTheSkippedRecords()
+    {
+        ExportInstallation inst;
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        QVERIFY(inst.open());
+        // The mapping loses the part code of the first part: every part with that code is left out.
+        const QString code = inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString();
+        const QString mappingFile = inst.prog + QStringLiteral("Sys/Motoso/PARTREF.TXT");
+        QByteArray mapping;
+        for (const QByteArray& line : readFile(mappingFile).split('\n')) {
+            if (!line.startsWith(code.toLatin1() + '\t')) {
+                mapping += line + '\n';
+            }
+        }
+        QVERIFY(writeFile(mappingFile, mapping.chopped(1)));
+        QStringList withCode;
+        for (inst.list.First(); !inst.list.Eof(); inst.list.Next()) {
+            if (inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString() == code) {
+                withCode << inst.list.FieldByName(QStringLiteral("LAGER_NR")).AsString();
+            }
+        }
+        QVERIFY(!withCode.isEmpty());
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Motoso"));
+        setFileName(dlg.get(), inst.out + QStringLiteral("motoso.xml"));
+
+        dlg->btnStartClick();
+
+        const TExportSummary& summary = dlg->FileCreateFrame()->Run().Summary();
+        QCOMPARE(summary.written, inst.list.RecordCount() - int(withCode.size()));
+        QCOMPARE(summary.byReason(), (QMap<SkipReason, int>{{SkipReason::NoCategory, int(withCode.size())}}));
+        QCOMPARE(child<QLabel>(dlg.get(), "lblSummary")->text(), summary.Text());
+        auto* save = child<QPushButton>(dlg.get(), "btnSaveReport");
+        QVERIFY(save->isVisible() && save->isEnabled());
+
+        const QString report = inst.out + QStringLiteral("fehlt.csv");
+        inst.ui.queueChoice(report);
+        save->click();
+        const QList<QByteArray> lines = readFile(report).trimmed().split('\n');
+        QCOMPARE(lines.size(), withCode.size() + 1);
+        for (int i = 0; i < withCode.size(); ++i) {
+            QVERIFY2(lines[i + 1].startsWith(withCode[i].toLatin1() + ';'), lines[i + 1].constData());
+        }
+        ModalDriver::click(dlg.get(), "btnCancel");
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    }
+
+    // With Transfer on, the made file goes to the format's server at once,
+    // unless ftpAutoStart is off.
+    void uploadAfterTheExport_data()
+    {
+        QTest::addColumn<bool>("autoStart");
+        QTest::newRow("ftpAutoStart on") << true;
+        QTest::newRow("ftpAutoStart off") << false;
+    }
+
+    void uploadAfterTheExport()
+    {
+        QFETCH(bool, autoStart);
+        const FtpServer server = FtpServer::fromEnvironment();
+        if (!server.valid()) {
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
+        }
+        ExportInstallation inst;
+        const QString folder = server.makeFolder();
+        inst.configureUpload(QStringLiteral("ATM"), server, folder);
+        inst.setting(QStringLiteral("ATM"), QStringLiteral("ftpAutoStart"), QString::number(autoStart ? 1 : 0));
+        QVERIFY(inst.open());
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("ATM"));
+        QCOMPARE(dlg->TransferAfterwards(), autoStart);
+        const QString file = inst.out + QStringLiteral("atm.csv");
+        setFileName(dlg.get(), file);
+
+        dlg->btnStartClick();
+
+        const QString remote = server.root + folder + QStringLiteral("/atm.csv");
+        QCOMPARE(QFileInfo::exists(remote), autoStart);
+        QCOMPARE(dlg->ftpTransferFrame()->isVisible(), autoStart);
+        QCOMPARE(dlg->FileCreateFrame()->isVisible(), !autoStart);
+        if (autoStart) {
+            QCOMPARE(readFile(remote), readFile(file));
+            // Silent run: no "file made" message, only the transfer's.
+            QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgTransferComplete"), QStringLiteral("atm.csv"))});
+        } else {
+            QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgFileCreated"), file)});
+        }
+        ModalDriver::click(dlg.get(), "btnCancel");
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    }
+
+    // An upload that fails after the export: the error is shown, the summary stays, the dialog ends as cancelled.
+    void failedUploadKeepsTheFile()
+    {
+        const FtpServer server = FtpServer::fromEnvironment();
+        if (!server.valid()) {
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
+        }
+        ExportInstallation inst;
+        inst.configureUpload(QStringLiteral("ATM"), server, server.makeFolder() + QStringLiteral("/fehlt"));
+        QVERIFY(inst.open());
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("ATM"));
+        const QString file = inst.out + QStringLiteral("atm.csv");
+        setFileName(dlg.get(), file);
+
+        dlg->btnStartClick();
+
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(inst.ui.shown().size(), 1);
+        QCOMPARE(inst.ui.shown().constFirst().kind, ScriptedUserInteraction::Shown::Error);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(child<QWidget>(dlg.get(), "grpSummary")->isVisible());
+        QVERIFY(!child<QPushButton>(dlg.get(), "btnStart")->isVisible());
+        ModalDriver::click(dlg.get(), "btnCancel");
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestExportDlg)
+#include "tst_export_dlg.moc"
