@@ -66,7 +66,8 @@ void TestHelpWindow::topics_data()
     QTest::addColumn<QString>("title");
     // clang-format off
     QTest::newRow("main window")         << 100 << "Das Hauptfenster";
-    QTest::newRow("page not written yet") << 300 << "Inhalt";
+    QTest::newRow("export dialog")       << 300 << "Exportdatei erstellen";
+    QTest::newRow("page not written yet") << 200 << "Inhalt";
     QTest::newRow("unknown context")     << 0   << "Inhalt";
     // clang-format on
 }
@@ -89,7 +90,7 @@ void TestHelpWindow::oneWindowForEveryTopic()
     QVERIFY(ShowHelpTopic(app, 100));
     THelpWindow* first = openHelpWindow();
     first->showMinimized();
-    QVERIFY(ShowHelpTopic(app, 300));
+    QVERIFY(ShowHelpTopic(app, 200));
     QCOMPARE(openHelpWindow(), first);
     QCOMPARE(helpWindowCount(), 1);
     QVERIFY(!first->isMinimized());
