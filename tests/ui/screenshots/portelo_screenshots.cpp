@@ -10,15 +10,22 @@
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
 #include "db/server_dlg.h"
+#include "export/export_dlg.h"
+#include "export/file_create_frame.h"
 #include "export/part_property_var_list_dlg.h"
+#include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
 #include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_panel.h"
 #include "search/stock_yard_range_frame.h"
+#include "transfer/ftp_transfer_frame.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QDate>
 #include <QDir>
@@ -38,6 +45,82 @@ bool save(QWidget& window, const QString& folder, const QString& name)
     window.close();
     std::printf("%s %s\n", saved ? "geschrieben" : "FEHLER", qPrintable(file));
     return saved;
+}
+
+// A picture of a window as it stands, while it works; the window stays open.
+bool grabNow(QWidget& window, const QString& folder, const QString& name)
+{
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool saved = window.grab().save(file);
+    std::printf("%s %s\n", saved ? "geschrieben" : "FEHLER", qPrintable(file));
+    return saved;
+}
+
+/** Calls action once when bar first reaches percent of its range. */
+void atProgress(QProgressBar* bar, int percent, const std::function<void()>& action)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [=](int value) {
+        const qint64 range = qint64(bar->maximum()) - bar->minimum();
+        if (!*done && range > 1 && (value - bar->minimum()) * 100 >= range * percent) {
+            *done = true;
+            action();
+        }
+    });
+}
+
+/**
+ * The export dialog over the export list: as it opens, during a run and with
+ * the run's summary (a format that does not upload); then the upload panel
+ * during an upload when a test FTP server is named (PORTELO_FTP_*).
+ */
+bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& main, const QString& folder)
+{
+    bool good = true;
+    QTemporaryDir out;
+    {
+        TExportDlg dlg(app, data, ui, &main);
+        dlg.FileCreateFrame()->Init(&main.tblExport(), main.tblExport().RecordCount(), main.Settings().imagePath, false,
+                                    main.Settings().imagesFromDb, false);
+        auto* formats = dlg.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
+        formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(QStringLiteral("AutoScout")))));
+        dlg.show();
+        QCoreApplication::processEvents();
+        good &= grabNow(dlg, folder, QStringLiteral("export_dlg"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("edtFileName"))->setText(out.filePath(QStringLiteral("katalog.xml")));
+        atProgress(dlg.FileCreateFrame()->findChild<QProgressBar*>(QStringLiteral("cxProgressBar")), 40, [&] {
+            good &= grabNow(dlg, folder, QStringLiteral("export_dlg_laeuft"));
+        });
+        dlg.btnStartClick();
+        good &= save(dlg, folder, QStringLiteral("export_dlg_ergebnis"));
+    }
+    const FtpServer server = FtpServer::fromEnvironment();
+    if (!server.valid()) {
+        std::printf("kein FTP-Testserver (PORTELO_FTP_HOST): kein Bild der Übertragung\n");
+        return good;
+    }
+    TExportDlg dlg(app, data, ui, &main);
+    dlg.show();
+    dlg.ShowPage(1);
+    QCoreApplication::processEvents();
+    FtpSettings settings;
+    settings.server = server.host;
+    settings.port = server.port;
+    settings.userName = server.user;
+    settings.password = server.password;
+    settings.folder = server.makeFolder();
+    dlg.ftpTransferFrame()->Engine().SetSettings(settings);
+    QFile big(out.filePath(QStringLiteral("katalog.zip")));
+    if (!big.open(QIODevice::WriteOnly) || !big.resize(256LL * 1024 * 1024)) {
+        return false;
+    }
+    big.close();
+    atProgress(dlg.ftpTransferFrame()->findChild<QProgressBar*>(QStringLiteral("ProgressBar")), 30, [&] {
+        good &= grabNow(dlg, folder, QStringLiteral("export_dlg_uebertragung"));
+    });
+    dlg.ftpTransferFrame()->Upload(big.fileName());
+    dlg.close();
+    return good;
 }
 
 } // namespace
@@ -75,6 +158,7 @@ int main(int argc, char* argv[])
         search();
         main.RunCommand([&main] { main.ItemCopyClick(); });
         main.SetCurrentTab(MainTab::Export);
+        good &= exportDialogs(app, data, ui, main, folder);
         good &= save(main, folder, QStringLiteral("main_frm_export"));
 
         // The search page with the result of a search by main group.
