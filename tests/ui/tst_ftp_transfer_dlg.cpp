@@ -333,9 +333,14 @@ private slots:
         QFETCH(bool, escape);
         Installation inst;
         inst.put(kMotoso, QStringLiteral("a.zip"));
-        TftpTransferDlg dlg(*inst.app, inst.ui);
+        QWidget mainWindow;
+        mainWindow.setGeometry(120, 90, 900, 700);
+        mainWindow.show();
+        TftpTransferDlg dlg(*inst.app, inst.ui, &mainWindow);
         Controls c{dlg};
+        QPoint centre;
         QTimer::singleShot(0, &dlg, [&] {
+            centre = dlg.geometry().center();
             if (escape) {
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             } else {
@@ -344,6 +349,9 @@ private slots:
         });
         QCOMPARE(dlg.exec(), int(QDialog::Rejected));
         QVERIFY(inst.ui.shown().isEmpty()); // no question: nothing runs
+        // Opened in the middle of its main window.
+        QVERIFY2((centre - mainWindow.geometry().center()).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
     void help()

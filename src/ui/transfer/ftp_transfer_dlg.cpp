@@ -14,9 +14,13 @@
 #include "transfer/ftp_transfer_frame.h"
 #include "transfer/transfer_files.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent)
     : QDialog(parent)
@@ -46,7 +50,10 @@ TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* par
 
     connect(m_frame, &TftpTransferFrame::OnStatus, this, &TftpTransferDlg::TransferStatus);
     connect(m_ui->cbExportFormat, &QComboBox::currentIndexChanged, this, &TftpTransferDlg::cbExportFormatChange);
-    connect(m_ui->cbFiles, &QComboBox::currentIndexChanged, this, &TftpTransferDlg::updateControls);
+    connect(m_ui->cbFiles, &QComboBox::currentIndexChanged, this, [this] {
+        m_ui->cbFiles->setToolTip(m_ui->cbFiles->currentText());
+        updateControls();
+    });
     connect(m_ui->btnHelp, &QPushButton::clicked, this, &TftpTransferDlg::btnHelpClick);
     connect(m_ui->btnSetup, &QPushButton::clicked, this, &TftpTransferDlg::btnSetupClick);
     connect(m_ui->btnStart, &QPushButton::clicked, this, &TftpTransferDlg::btnStartClick);
@@ -54,8 +61,12 @@ TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* par
 
     cbExportFormatChange(m_ui->cbExportFormat->currentIndex());
     updateControls();
+    // Full paths are long: both combo and list shorten them in the middle, so folder and file name stay readable.
+    m_ui->cbFiles->installEventFilter(this);
+    m_ui->cbFiles->view()->setTextElideMode(Qt::ElideMiddle);
+
     // The design size, or what the layouts need when the system font is larger; a dialog border does not resize.
-    setFixedSize(size().expandedTo(sizeHint()));
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 TftpTransferDlg::~TftpTransferDlg() = default;
@@ -166,6 +177,28 @@ void TftpTransferDlg::btnCancelClick()
         return;
     }
     QDialog::done(QDialog::Rejected);
+}
+
+bool TftpTransferDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_ui->cbFiles || event->type() != QEvent::Paint) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // QComboBox cuts a long current text off at the right, which hides the file name.
+    QComboBox* box = m_ui->cbFiles;
+    QStylePainter painter(box);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    option.currentText = box->fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width());
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return true;
 }
 
 void TftpTransferDlg::reject()

@@ -65,6 +65,9 @@ public slots:
     /** Escape and the title bar's close box end here: refused while an upload runs. */
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cbExportFormatChange(int index);
     void TransferStatus(int status);
