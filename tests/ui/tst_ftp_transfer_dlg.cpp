@@ -36,6 +36,8 @@ const QByteArray kSettings = "[ExportFormat]\r\nAutoScout=1\r\nMotoso=2\r\nZedor
 
 const QString kMotoso = QStringLiteral("Motoso");
 
+constexpr char kNoServer[] = "no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)";
+
 QString uniqueName(const QString& suffix)
 {
     return QStringLiteral("d") + QUuid::createUuid().toString(QUuid::Id128).left(12) + suffix;
@@ -162,13 +164,6 @@ class TestFtpTransferDlg : public QObject
     Q_OBJECT
 
     FtpServer m_server;
-
-    void requireServer()
-    {
-        if (!m_server.valid()) {
-            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
-        }
-    }
 
 private slots:
     void initTestCase() { m_server = FtpServer::fromEnvironment(); }
@@ -373,7 +368,9 @@ private slots:
 
     void uploadComplete()
     {
-        requireServer();
+        if (!m_server.valid()) {
+            QSKIP(kNoServer); // in the test function: QSKIP in a helper would only leave the helper
+        }
         Installation inst;
         inst.configure(kMotoso, m_server, QStringLiteral("/"));
         const QString name = uniqueName(QStringLiteral(".zip"));
@@ -412,8 +409,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, closes);
         QFETCH(bool, afterLogin);
-        if (needsServer) {
-            requireServer();
+        if (needsServer && !m_server.valid()) {
+            QSKIP(kNoServer);
         }
         Installation inst;
         FtpServer server =
@@ -473,7 +470,9 @@ private slots:
 
     void cancelDuringUpload()
     {
-        requireServer();
+        if (!m_server.valid()) {
+            QSKIP(kNoServer);
+        }
         Installation inst;
         const QString folder = makeRemoteFolder(m_server);
         inst.configure(kMotoso, m_server, folder);
@@ -520,7 +519,9 @@ private slots:
 
     void settingsChangedRereads()
     {
-        requireServer();
+        if (!m_server.valid()) {
+            QSKIP(kNoServer);
+        }
         Installation inst;
         const QString before = makeRemoteFolder(m_server);
         const QString after = makeRemoteFolder(m_server);

@@ -11,17 +11,22 @@
 #include "db/fb_environment.h"
 #include "db/server_dlg.h"
 #include "export/part_property_var_list_dlg.h"
+#include "options/export_folder.h"
+#include "options/format_choice.h"
 #include "scripted_user_interaction.h"
 #include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_panel.h"
 #include "search/stock_yard_range_frame.h"
+#include "transfer/ftp_transfer_dlg.h"
+#include "transfer/transfer_files.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,6 +43,33 @@ bool save(QWidget& window, const QString& folder, const QString& name)
     window.close();
     std::printf("%s %s\n", saved ? "geschrieben" : "FEHLER", qPrintable(file));
     return saved;
+}
+
+// The FTP transfer dialog on the preselected transfer format, with one export file in its folder to offer.
+bool saveFtpTransferDlg(TAppMod& app, UserInteraction& ui, const QString& folder)
+{
+    try {
+        const FormatChoice choice = ReadFormatChoice(app.SettingsFile(), true);
+        if (choice.preselected < 0) {
+            std::fprintf(stderr, "FTP-Transfer: kein Exportformat mit Übertragung\n");
+            return false;
+        }
+        const QString section = choice.sections.at(choice.preselected);
+        const QString exportFolder = UsableExportFolder(app.SettingsFile(), app.DataFolder(), section);
+        const QString extension = transferFileExtension(app.SettingsFile(), section);
+        if (findTransferFiles(exportFolder, extension).isEmpty()) {
+            QFile sample(exportFolder + QStringLiteral("lager_%1.").arg(section.toLower()) + extension.toLower());
+            if (!sample.open(QIODevice::WriteOnly) || sample.write("PK") != 2) {
+                std::fprintf(stderr, "FTP-Transfer: %s\n", qPrintable(sample.errorString()));
+                return false;
+            }
+        }
+        TftpTransferDlg dlg(app, ui);
+        return save(dlg, folder, QStringLiteral("ftp_transfer_dlg"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FTP-Transfer: %s\n", e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -134,5 +166,6 @@ int main(int argc, char* argv[])
         help.resize(760, 560);
         good &= save(help, folder, QStringLiteral("help_window"));
     }
+    good &= saveFtpTransferDlg(app, ui, folder);
     return good ? 0 : 1;
 }
