@@ -75,3 +75,15 @@ private:
         }
     }
 };
+
+/**
+ * Skips the calling test function when no FTP test server is named. A macro,
+ * because QSKIP in a helper function would only leave the helper. For test
+ * files, which include QTest themselves.
+ */
+#define SKIP_WITHOUT_FTP_SERVER(server)                                                                              \
+    do {                                                                                                             \
+        if (!(server).valid()) {                                                                                     \
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");                      \
+        }                                                                                                            \
+    } while (false)

@@ -114,12 +114,6 @@ class TestFtpTransferFrame : public QObject
 
     FtpServer m_server;
 
-    void requireServer()
-    {
-        if (!m_server.valid()) {
-            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
-        }
-    }
 
 private slots:
     void initTestCase() { m_server = FtpServer::fromEnvironment(); }
@@ -137,7 +131,7 @@ private slots:
 
     void upload()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         Panel p;
         const QString folder = m_server.makeFolder();
         p.configure(m_server, folder);
@@ -171,7 +165,7 @@ private slots:
 
     void cancelClickDuringTheTransfer()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         Panel p;
         const QString folder = m_server.makeFolder();
         p.configure(m_server, folder);
@@ -225,7 +219,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, afterLogin);
         if (needsServer) {
-            requireServer();
+            SKIP_WITHOUT_FTP_SERVER(m_server);
         }
         Panel p;
         FtpServer server =

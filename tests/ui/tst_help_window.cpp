@@ -106,7 +106,10 @@ void TestHelpWindow::linksBetweenPages()
     const QString html = browser->toHtml();
     int links = 0;
     for (const QString& page :
-         {QStringLiteral("100.html"), QStringLiteral("start.html"), QStringLiteral("portelo-export.html")}) {
+         {QStringLiteral("100.html"),
+          QStringLiteral("400.html"),
+          QStringLiteral("start.html"),
+          QStringLiteral("portelo-export.html")}) {
         QVERIFY2(html.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
         browser->setSource(QUrl(page));
         QVERIFY2(!browser->documentTitle().isEmpty() && browser->documentTitle() != QLatin1String("Inhalt"),
@@ -115,7 +118,7 @@ void TestHelpWindow::linksBetweenPages()
         QCOMPARE(browser->documentTitle(), QStringLiteral("Inhalt"));
         ++links;
     }
-    QCOMPARE(links, 3);
+    QCOMPARE(links, 4);
 }
 
 void TestHelpWindow::noHelpInstalled()

@@ -132,8 +132,11 @@ private slots:
         frm->Action(MainCommand::itemClose)->showStatusText(frm.get());
         QCOMPARE(panel->text(), QStringLiteral("Anwendung schließen"));
         frm->Action(MainCommand::ItemExport)->showStatusText(frm.get());
-        QVERIFY2(panel->text().startsWith(QStringLiteral("Transferdatei erstellen... ")), qPrintable(panel->text()));
-        QVERIFY(!frm->Action(MainCommand::ItemExport)->isEnabled());
+        QCOMPARE(panel->text(), QStringLiteral("Transferdatei erstellen..."));
+        frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Programmeinstellungen ")), qPrintable(panel->text()));
+        QVERIFY2(panel->text().contains(QStringLiteral("noch nicht verfügbar")), qPrintable(panel->text()));
+        QVERIFY(!frm->Action(MainCommand::ItemSetup)->isEnabled());
     }
 
     void commandsFollowTablesAndSettings()

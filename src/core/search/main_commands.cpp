@@ -20,7 +20,7 @@ const std::array<MainCommandDef, kMainCommandCount> kCommands = {{
      QStringLiteral("FTP-Transfer"),
      QStringLiteral("Ctrl+T"),
      QStringLiteral("network-transmit"),
-     false},
+     true},
     {C::exportCompleteItem,
      QStringLiteral("exportCompleteItem"),
      QStringLiteral("Gesamtes Lager exportieren"),

@@ -134,6 +134,8 @@ void TExportDlg::LoadFormatSettings(const QString& section)
 void TExportDlg::ShowPage(int page)
 {
     setCommandButtonsVisible(page != 1);
+    // The upload sends the file just made: format and name are settled then.
+    setChoiceEnabled(page != 1);
     m_fileFrame->setVisible(page == 0);
     m_ftpFrame->setVisible(page == 1);
 }
@@ -144,6 +146,13 @@ void TExportDlg::setCommandButtonsVisible(bool visible)
     m_form->btnSetup->setVisible(visible);
     m_form->btnStart->setVisible(visible);
     m_form->btnPreview->setVisible(visible && m_previewOffered);
+}
+
+void TExportDlg::setChoiceEnabled(bool enabled)
+{
+    m_form->cbExportFormat->setEnabled(enabled);
+    m_form->edtFileName->setEnabled(enabled);
+    m_form->btnBrowse->setEnabled(enabled);
 }
 
 bool TExportDlg::Working() const
@@ -214,9 +223,7 @@ void TExportDlg::FileCreateStatus(int status, const QString& resultFile)
 {
     const bool running = status == ExportRunning;
     setCommandButtonsVisible(!running);
-    m_form->cbExportFormat->setEnabled(!running);
-    m_form->edtFileName->setEnabled(!running);
-    m_form->btnBrowse->setEnabled(!running);
+    setChoiceEnabled(!running);
     if (running) {
         m_form->btnCancel->setFocus();
         return;
@@ -307,6 +314,12 @@ void TExportDlg::showSummary()
     m_form->lblSummary->setText(summary.Text());
     m_form->btnSaveReport->setEnabled(!summary.skipped.isEmpty());
     m_form->grpSummary->show();
+    // The dialog grows by the summary's lines instead of cutting them off.
+    layout()->activate();
+    const int needed = heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height();
+    if (height() < needed) {
+        resize(width(), needed);
+    }
 }
 
 void TExportDlg::finishWith(int result)
@@ -315,9 +328,7 @@ void TExportDlg::finishWith(int result)
     m_finalResult = result;
     setCommandButtonsVisible(false);
     m_form->btnHelp->show();
-    m_form->cbExportFormat->setEnabled(false);
-    m_form->edtFileName->setEnabled(false);
-    m_form->btnBrowse->setEnabled(false);
+    setChoiceEnabled(false);
     m_form->btnCancel->setText(QStringLiteral("&Schließen"));
     m_form->btnCancel->setDefault(true);
     m_form->btnCancel->setFocus();

@@ -88,6 +88,8 @@ private:
     /** The summary stays: only Help, the report button and "Schließen" remain; closing gives result. */
     void finishWith(int result);
     void setCommandButtonsVisible(bool visible);
+    /** Format, file name and its browse button. */
+    void setChoiceEnabled(bool enabled);
     /** Start is enabled exactly for a file name whose folder exists. */
     void updateStart();
     void restorePlacement();

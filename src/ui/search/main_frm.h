@@ -82,6 +82,8 @@ public:
     void StartExport();
     /** "Gesamtes Lager exportieren": the export dialog over the stock the settings select (prices net). */
     void exportCompleteItemClick();
+    /** "FTP-Transfer": uploads a file made earlier. */
+    void ItemTransClick();
 
     /**
      * Runs a command: an error it throws ends the command and is shown in the

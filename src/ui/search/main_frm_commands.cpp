@@ -18,6 +18,7 @@
 #include "search/search_filter.h"
 #include "search/search_panel.h"
 #include "search/whole_stock_source.h"
+#include "transfer/ftp_transfer_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,7 @@ void TMainFrm::connectCommands()
     setCommand(MainCommand::itemPartPropertyVarList, &TMainFrm::itemPartPropertyVarListClick);
     setCommand(MainCommand::ItemExport, &TMainFrm::StartExport);
     setCommand(MainCommand::exportCompleteItem, &TMainFrm::exportCompleteItemClick);
+    setCommand(MainCommand::ItemTrans, &TMainFrm::ItemTransClick);
 
     TGridCellEditors* editors = m_grid->CellEditors();
     connect(editors, &TGridCellEditors::imageButtonClicked, this, [this](int row) {
@@ -344,4 +346,9 @@ void TMainFrm::exportCompleteItemClick()
                      true,
                      m_settings.imagesFromDb,
                      m_settings.forceWrite);
+}
+
+void TMainFrm::ItemTransClick()
+{
+    ShowFtpTransferDlg(m_app, m_userInteraction, this);
 }

@@ -153,10 +153,10 @@ private slots:
                 QCOMPARE(StateOf(some, c.id).enabled, !missing && StateOf(full, c.id).enabled);
             }
         }
-        // As shipped now, the transfer and the settings come with their dialogs.
+        // As shipped now, the settings come with their dialog.
         const MainCommandStates shipped = CommandStatesFor(MainWindowState{MainTab::Export, 9, 9, false});
         QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return !s.enabled; }),
-                 QStringList({QStringLiteral("ItemTrans"), QStringLiteral("ItemSetup")}));
+                 QStringList({QStringLiteral("ItemSetup")}));
     }
 
     // While a long operation walks the tables nothing may start that changes them, on either tab.

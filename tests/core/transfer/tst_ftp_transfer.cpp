@@ -218,12 +218,6 @@ class TestFtpTransfer : public QObject
 
     FtpServer m_server;
 
-    void requireServer()
-    {
-        if (!m_server.valid()) {
-            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
-        }
-    }
 
 private slots:
     void initTestCase() { m_server = FtpServer::fromEnvironment(); }
@@ -355,7 +349,7 @@ private slots:
     {
         QFETCH(bool, passive);
         QFETCH(bool, tls);
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
 
         Fixture f;
         const QString folder = m_server.makeFolder();
@@ -398,7 +392,7 @@ private slots:
 
     void defaultFolderIsTheRoot()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         Fixture f;
         f.configure(m_server, QString());
         f.ftp->LoadSettings(kSection);
@@ -410,7 +404,7 @@ private slots:
 
     void tlsWithoutTheCaIsRefused()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         Fixture f;
         const QString folder = m_server.makeFolder();
         f.configure(m_server, folder, true, 1);
@@ -446,7 +440,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, status);
         QFETCH(QString, cause);
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
 
         Fixture f;
         FtpServer server = m_server;
@@ -506,7 +500,7 @@ private slots:
 
     void cancelInTheMiddle()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         Fixture f;
         const QString folder = m_server.makeFolder();
         f.configure(m_server, folder);
@@ -531,7 +525,7 @@ private slots:
 
     void serverStoppedInTheMiddle()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         if (geteuid() != 0) {
             QSKIP("a private vsftpd needs root");
         }
@@ -563,7 +557,7 @@ private slots:
 
     void proxySiteMethod()
     {
-        requireServer();
+        SKIP_WITHOUT_FTP_SERVER(m_server);
         SiteProxy proxy;
         QVERIFY2(proxy.start(QStringLiteral("proxyuser"), QStringLiteral("proxy-geheim")),
                  "the test proxy runs with python3 (scripts/install-deps installs it)");

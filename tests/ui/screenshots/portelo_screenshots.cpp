@@ -6,6 +6,7 @@
 #include "app/app_message_dlg.h"
 #include "app/app_mod.h"
 #include "app/help_window.h"
+#include "app/ini_file.h"
 #include "app/version_info.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
@@ -14,12 +15,16 @@
 #include "export/file_create_frame.h"
 #include "export/part_property_var_list_dlg.h"
 #include "ftp_server_facts.h"
+#include "options/export_folder.h"
+#include "options/format_choice.h"
 #include "scripted_user_interaction.h"
 #include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_panel.h"
 #include "search/stock_yard_range_frame.h"
 #include "transfer/ftp_transfer_frame.h"
+#include "transfer/ftp_transfer_dlg.h"
+#include "transfer/transfer_files.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +34,7 @@
 #include <QTabWidget>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,7 +68,7 @@ void atProgress(QProgressBar* bar, int percent, const std::function<void()>& act
     auto done = std::make_shared<bool>(false);
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [=](int value) {
         const qint64 range = qint64(bar->maximum()) - bar->minimum();
-        if (!*done && range > 1 && (value - bar->minimum()) * 100 >= range * percent) {
+        if (!*done && range > 1 && (qint64(value) - bar->minimum()) * 100 >= range * percent) {
             *done = true;
             action();
         }
@@ -71,19 +77,23 @@ void atProgress(QProgressBar* bar, int percent, const std::function<void()>& act
 
 /**
  * The export dialog over the export list: as it opens, during a run and with
- * the run's summary (a format that does not upload); then the upload panel
- * during an upload when a test FTP server is named (PORTELO_FTP_*).
+ * the run's summary (Zedor, its upload switched off for the picture); then the
+ * upload panel during an upload when a test FTP server is named (PORTELO_FTP_*).
  */
 bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& main, const QString& folder)
 {
     bool good = true;
     QTemporaryDir out;
+    const QString section = QStringLiteral("Zedor");
+    TIniFile ini(app.SettingsFile());
+    const QString transfer = ini.ReadString(section, QStringLiteral("Transfer"), QString());
+    ini.WriteString(section, QStringLiteral("Transfer"), QStringLiteral("0"));
     {
         TExportDlg dlg(app, data, ui, &main);
         dlg.FileCreateFrame()->Init(&main.tblExport(), main.tblExport().RecordCount(), main.Settings().imagePath, false,
                                     main.Settings().imagesFromDb, false);
         auto* formats = dlg.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
-        formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(QStringLiteral("AutoScout")))));
+        formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(section))));
         dlg.show();
         QCoreApplication::processEvents();
         good &= grabNow(dlg, folder, QStringLiteral("export_dlg"));
@@ -93,6 +103,11 @@ bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& 
         });
         dlg.btnStartClick();
         good &= save(dlg, folder, QStringLiteral("export_dlg_ergebnis"));
+    }
+    if (transfer.isNull()) {
+        ini.DeleteKey(section, QStringLiteral("Transfer"));
+    } else {
+        ini.WriteString(section, QStringLiteral("Transfer"), transfer);
     }
     const FtpServer server = FtpServer::fromEnvironment();
     if (!server.valid()) {
@@ -119,8 +134,39 @@ bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& 
         good &= grabNow(dlg, folder, QStringLiteral("export_dlg_uebertragung"));
     });
     dlg.ftpTransferFrame()->Upload(big.fileName());
+    if (!dlg.ftpTransferFrame()->ErrorString().isEmpty()) {
+        std::fprintf(stderr, "Übertragung: %s\n", qPrintable(dlg.ftpTransferFrame()->ErrorString()));
+        good = false;
+    }
     dlg.close();
     return good;
+}
+
+// The FTP transfer dialog on the preselected transfer format, with one export file in its folder to offer.
+bool saveFtpTransferDlg(TAppMod& app, UserInteraction& ui, const QString& folder)
+{
+    try {
+        const FormatChoice choice = ReadFormatChoice(app.SettingsFile(), true);
+        if (choice.preselected < 0) {
+            std::fprintf(stderr, "FTP-Transfer: kein Exportformat mit Übertragung\n");
+            return false;
+        }
+        const QString section = choice.sections.at(choice.preselected);
+        const QString exportFolder = UsableExportFolder(app.SettingsFile(), app.DataFolder(), section);
+        const QString extension = transferFileExtension(app.SettingsFile(), section);
+        if (findTransferFiles(exportFolder, extension).isEmpty()) {
+            QFile sample(exportFolder + QStringLiteral("lager_%1.").arg(section.toLower()) + extension.toLower());
+            if (!sample.open(QIODevice::WriteOnly) || sample.write("PK") != 2) {
+                std::fprintf(stderr, "FTP-Transfer: %s\n", qPrintable(sample.errorString()));
+                return false;
+            }
+        }
+        TftpTransferDlg dlg(app, ui);
+        return save(dlg, folder, QStringLiteral("ftp_transfer_dlg"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FTP-Transfer: %s\n", e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -218,5 +264,6 @@ int main(int argc, char* argv[])
         help.resize(760, 560);
         good &= save(help, folder, QStringLiteral("help_window"));
     }
+    good &= saveFtpTransferDlg(app, ui, folder);
     return good ? 0 : 1;
 }
