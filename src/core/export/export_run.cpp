@@ -143,13 +143,8 @@ bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
     packer.SetImagesOnWebServer(ImagesOnWebServer);
     packer.SetImageFolder(ImageFolder);
     packer.SetOnInfo([this](const QString& text) { info(text); });
-    packer.SetOnProgress([this](int percentage, bool&) {
-        // Packing cannot be cancelled: the owner only sees the percentage.
-        if (OnProgress) {
-            bool ignored = false;
-            OnProgress(std::clamp(percentage, 0, 100), ignored);
-        }
-    });
+    // A cancel stops the packing as it stops the writer; the older archive stays.
+    packer.SetOnProgress([this](int percentage, bool& cancel) { WriterProgress(percentage, cancel); });
     return packer.PackFiles(exportFile, zipFile);
 }
 
@@ -349,7 +344,15 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
         m_summary.fileSize = QFileInfo(outputFile).size();
         if (PackAsZip) {
             QString zipFile;
-            if (!PackFiles(outputFile, zipFile)) {
+            bool packed = false;
+            try {
+                packed = PackFiles(outputFile, zipFile);
+            } catch (const EAbort&) {
+                // Cancelled while packing: the export file is written, no archive was made; the status stays 4.
+                m_resultFile.clear();
+                return;
+            }
+            if (!packed) {
                 // No archive means no upload file: never report that as finished.
                 m_resultFile.clear();
                 SetStatus(ExportFailed);

@@ -8,6 +8,7 @@
 #include "table/dataset.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <zip.h>
@@ -44,8 +46,10 @@ const QString kPackingText = QStringLiteral("Dateien werden gepackt...");
 class FolderLookup
 {
 public:
-    explicit FolderLookup(QString folder)
+    /** keepAlive is called now and then while the folder is listed (it may throw to stop). */
+    FolderLookup(QString folder, std::function<void()> keepAlive)
         : m_folder(withSeparator(std::move(folder)))
+        , m_keepAlive(std::move(keepAlive))
     {
     }
 
@@ -58,9 +62,14 @@ public:
         }
         if (!m_listed) {
             m_listed = true;
-            const QStringList entries = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            for (const QString& entry : entries) {
+            QDirIterator entries(m_folder, QDir::Files | QDir::Hidden | QDir::System);
+            for (int n = 1; entries.hasNext(); ++n) {
+                entries.next();
+                const QString entry = entries.fileName();
                 m_byFoldedName.insert(entry.toCaseFolded(), entry);
+                if (n % 1024 == 0) {
+                    m_keepAlive();
+                }
             }
         }
         const auto it = m_byFoldedName.constFind(name.toCaseFolded());
@@ -73,6 +82,7 @@ public:
 
 private:
     QString m_folder;
+    std::function<void()> m_keepAlive;
     bool m_listed = false;
     QHash<QString, QString> m_byFoldedName;
 };
@@ -187,10 +197,14 @@ void TImagePacker::info(const QString& text)
 
 void TImagePacker::progress(int percentage)
 {
+    m_percentage = percentage;
     if (m_onProgress) {
-        // Packing runs to its end once started; a cancel request is not honoured.
+        // A cancel ends the packing: the older archive, if any, stays as it was.
         bool cancel = false;
         m_onProgress(percentage, cancel);
+        if (cancel) {
+            throw EAbort();
+        }
     }
 }
 
@@ -210,7 +224,7 @@ QStringList TImagePacker::collectImages(const QString& exportFile, const QString
     info(kCollectingText);
     // An empty image folder would mean the program's working folder: nothing is looked up there.
     const QString folder = resolvePathCaseInsensitive(normalizeSeparators(m_imageFolder));
-    FolderLookup lookup(folder);
+    FolderLookup lookup(folder, [this] { keepAlive(); });
     Field* stockNoField = m_imagesFromDatabase ? &m_dataset.FieldByName(QStringLiteral("LAGER_NR")) : nullptr;
     Field* imageField = m_imagesFromDatabase ? nullptr : &m_dataset.FieldByName(QStringLiteral("ImageFileName"));
     if (m_imagesFromDatabase && !m_imageSource) {
@@ -304,7 +318,12 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
 
     QStringList files{exportFile};
     files += images;
+    qsizetype added = 0;
     for (const QString& path : files) {
+        // Adding opens every file: with many pictures that takes a while, so the owner hears from us meanwhile.
+        if (++added % 256 == 0) {
+            keepAlive();
+        }
         zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, -1);
         if (!source) {
             throwPackError(target, QStringLiteral("%1: %2").arg(path, libzipText(zip_strerror(archive.get()))));

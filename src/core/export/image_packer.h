@@ -47,7 +47,7 @@ class TImagePacker
 {
 public:
     using InfoCallback = std::function<void(const QString& text)>;
-    /** Percentage 0..100; the cancel flag is offered for the common signature but packing is not cancelled. */
+    /** Percentage 0..100; setting the cancel flag ends the packing (PackFiles throws EAbort, the older archive stays). */
     using ProgressCallback = std::function<void(int percentage, bool& cancel)>;
 
     static constexpr int kDefaultMaxImages = 999;
@@ -78,7 +78,9 @@ public:
      * one replaced; a device or pipe gets the archive written into it; a
      * folder of that name is refused. True when the archive was made; every
      * failure (dataset, image database, packing, writing) throws AppError
-     * naming the archive and the cause, and leaves no partial archive.
+     * naming the archive and the cause, and leaves no partial archive. A
+     * cancel from the progress callback throws EAbort, also leaving no
+     * partial archive.
      */
     bool PackFiles(const QString& exportFile, QString& zipFile);
 
@@ -91,6 +93,8 @@ private:
     QStringList collectImages(const QString& exportFile, const QString& zipFile);
     void info(const QString& text);
     void progress(int percentage);
+    /** The last percentage again: lets the owner keep its window alive during a long step. */
+    void keepAlive() { progress(m_percentage); }
 
     Dataset& m_dataset;
     ImageSource* m_imageSource = nullptr;
@@ -98,6 +102,7 @@ private:
     InfoCallback m_onInfo;
     ProgressCallback m_onProgress;
     int m_recordCount = 0;
+    int m_percentage = 0;
     int m_maxImages = kDefaultMaxImages;
     bool m_imagesFromDatabase = false;
     bool m_imagesOnWebServer = false;

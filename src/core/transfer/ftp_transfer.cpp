@@ -285,6 +285,46 @@ void TftpTransfer::SetTimeouts(int connectSeconds, int responseSeconds, int stal
     m_stalledTimeout = stalledSeconds;
 }
 
+// The upload runs in libcurl's multi interface, so this thread comes back at
+// least every 20 ms in every phase (also while the server takes its time over
+// a reply, when the easy interface calls back only about once a second) and
+// the owner's events keep flowing.
+int TftpTransfer::performResponsively(void* curl, Run& run)
+{
+    CURL* c = static_cast<CURL*>(curl);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) {
+        return curl_easy_perform(c);
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(multi, c) == CURLM_OK) {
+        int running = 1;
+        while (running > 0) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                break;
+            }
+            if (running > 0 && curl_multi_poll(multi, nullptr, 0, 20, nullptr) != CURLM_OK) {
+                break;
+            }
+            try {
+                run.letEventsThrough();
+            } catch (...) {
+                run.error = std::current_exception();
+            }
+            // A cancel or an error ends the transfer at libcurl's next progress call.
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == c) {
+                result = message->data.result;
+            }
+        }
+        curl_multi_remove_handle(multi, c);
+    }
+    curl_multi_cleanup(multi);
+    return static_cast<int>(result);
+}
+
 void TftpTransfer::SetStatus(int status)
 {
     m_status = status;
@@ -446,7 +486,7 @@ void TftpTransfer::Upload(const QString& localPath)
                        : QStringLiteral("Verbindung zu %1 wird hergestellt...").arg(target),
                true);
     m_run = &run;
-    const CURLcode result = curl_easy_perform(c);
+    const auto result = static_cast<CURLcode>(performResponsively(c, run));
     run.endTransfer();
     // The cleanup sends QUIT, which the protocol log still shows; then the run ends.
     curl_easy_cleanup(c);

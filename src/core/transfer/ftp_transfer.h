@@ -132,6 +132,8 @@ private:
     friend struct Run;
 
     bool CheckSettings();
+    /** curl_easy_perform for the CURL handle curl, returning between turns of the owner's events; a CURLcode. */
+    static int performResponsively(void* curl, Run& run);
     void addMessage(const QString& line, bool statusText);
 
     const TAppMod& m_app;

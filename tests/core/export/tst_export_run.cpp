@@ -398,6 +398,40 @@ private slots:
         QVERIFY(run->ResultFile().isEmpty());
     }
 
+    // A cancel while the pictures are collected or packed stops the packing:
+    // the run ends cancelled, the older archive stays and nothing half-made is left.
+    void cancelWhilePacking_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("collecting pictures") << "Bilder werden hinzugefügt...";
+        QTest::newRow("writing the archive") << "Dateien werden gepackt...";
+    }
+
+    void cancelWhilePacking()
+    {
+        QFETCH(QString, stage);
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("1"));
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QString archive = TImagePacker::ZipFileName(file);
+        const QByteArray olderArchive("the archive of yesterday");
+        QVERIFY(writeFile(archive, olderArchive));
+        auto run = inst.run();
+        bool inStage = false;
+        run->OnInfo = [&](const QString& text) { inStage = text == stage; };
+        run->OnProgress = [&](int, bool& cancel) { cancel = inStage; };
+
+        run->RunExport(QStringLiteral("Motoso"), file, false, 0);
+
+        QCOMPARE(inst.statuses, (QList<int>{1, 4}));
+        QVERIFY(run->ResultFile().isEmpty());
+        QVERIFY(inst.ui.messages().isEmpty());
+        QCOMPARE(readFile(archive), olderArchive);
+        QCOMPARE(QDir(inst.out).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("katalog.xml"), QStringLiteral("katalog.ZIP")}));
+    }
+
     void aFailedPackIsAFailureNotSuccess()
     {
         Installation inst;
