@@ -5,8 +5,8 @@
 //   bench_export_dialog --export SECTION FILE [--zip]
 //       the desktop program's way: main window, "Gesamtes Lager exportieren",
 //       the dialog with SECTION and FILE, Start, then "Schließen". With --zip
-//       the format packs its pictures too (its Zip key is set for this run and
-//       put back afterwards).
+//       the format packs its pictures too; it never uploads (its Zip and
+//       Transfer keys are set for this run and put back afterwards).
 //   bench_export_dialog --upload FILE
 //       the dialog's upload panel sends FILE to the FTP server named by
 //       PORTELO_FTP_* (the server's root folder).
@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -63,6 +64,9 @@ private:
         const QString phase = m_phaseOf();
         if (!phase.isEmpty()) {
             m_longest[phase] = std::max(m_longest.value(phase, 0.0), gap);
+            if (gap > 100 && qEnvironmentVariableIsSet("PORTELO_BENCH_GAPS")) {
+                std::fprintf(stderr, "gap %.1f ms in %s\n", gap, qPrintable(phase));
+            }
         }
     }
 
@@ -79,8 +83,11 @@ int exportThroughTheDialog(const QString& section, const QString& file, bool zip
     PrepareEmbeddedEngine();
     TAppMod app = TAppMod::ForRunningProgram();
     TIniFile ini(app.SettingsFile());
+    // ZIP as asked, no upload (portelo-export without --upload does none either); both put back afterwards.
     const QString zipBefore = ini.ReadString(section, QStringLiteral("Zip"), QStringLiteral("0"));
+    const QString transferBefore = ini.ReadString(section, QStringLiteral("Transfer"), QStringLiteral("0"));
     ini.WriteString(section, QStringLiteral("Zip"), zip ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteString(section, QStringLiteral("Transfer"), QStringLiteral("0"));
     SilentInteraction ui(DialogResult::Yes);
     TDataMod data(app, ui);
     if (!data.DataModuleCreate()) {
@@ -96,7 +103,12 @@ int exportThroughTheDialog(const QString& section, const QString& file, bool zip
             return {};
         }
         const QString info = dialog->FileCreateFrame()->findChild<QLabel*>(QStringLiteral("lblInfo"))->text();
-        return info.contains(QStringLiteral("gepackt")) ? QStringLiteral("pack") : QStringLiteral("write");
+        const int percent = dialog->FileCreateFrame()->findChild<QProgressBar*>()->value();
+        const QString phase = info.contains(QStringLiteral("gepackt")) ? QStringLiteral("pack") : QStringLiteral("write");
+        if (qEnvironmentVariableIsSet("PORTELO_BENCH_GAPS")) {
+            return phase + QStringLiteral(" (%1, %2 %)").arg(info).arg(percent);
+        }
+        return phase;
     });
     bool started = false;
     QTimer driver;
@@ -119,6 +131,7 @@ int exportThroughTheDialog(const QString& section, const QString& file, bool zip
     main.RunCommand([&main] { main.exportCompleteItemClick(); });
     driver.stop();
     ini.WriteString(section, QStringLiteral("Zip"), zipBefore);
+    ini.WriteString(section, QStringLiteral("Transfer"), transferBefore);
     std::printf("gap_write_ms %.1f\n", gaps.longest(QStringLiteral("write")));
     if (zip) {
         std::printf("gap_pack_ms %.1f\n", gaps.longest(QStringLiteral("pack")));

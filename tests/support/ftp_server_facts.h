@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/ini_file.h"
+#include "app/password_scrambler.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -20,6 +23,27 @@ struct FtpServer
     QString ca;   // the certificate of the test CA
 
     bool valid() const { return !host.isEmpty() && port > 0; }
+
+    /**
+     * Stores this server as the FTP account of an export format in a settings
+     * file: plain FTP, the password scrambled with passwordKey; folder is left
+     * out when null.
+     */
+    void writeSettings(const QString& settingsFile,
+                       const QString& section,
+                       const QString& folder,
+                       const QByteArray& passwordKey) const
+    {
+        TIniFile ini(settingsFile);
+        ini.WriteString(section, QStringLiteral("ftpServer"), host);
+        ini.WriteString(section, QStringLiteral("ftpPort"), QString::number(port));
+        ini.WriteString(section, QStringLiteral("ftpUserName"), user);
+        ini.WriteString(section, QStringLiteral("ftpPassword"), ScramblePassword(password, passwordKey));
+        if (!folder.isNull()) {
+            ini.WriteString(section, QStringLiteral("ftpFolder"), folder);
+        }
+        ini.WriteString(section, QStringLiteral("FTPTyp"), QStringLiteral("0"));
+    }
 
     /** A new empty folder on the server that its user may write into; returns its server path ("/t…"). */
     QString makeFolder() const

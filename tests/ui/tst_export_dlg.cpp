@@ -1,7 +1,6 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
 #include "db/data_mod.h"
 #include "export/export_dlg.h"
 #include "export/export_run.h"
@@ -91,11 +90,7 @@ struct ExportInstallation : Installation
 
     void configureUpload(const QString& section, const FtpServer& server, const QString& folder)
     {
-        setting(section, QStringLiteral("ftpServer"), server.host);
-        setting(section, QStringLiteral("ftpPort"), QString::number(server.port));
-        setting(section, QStringLiteral("ftpUserName"), server.user);
-        setting(section, QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
-        setting(section, QStringLiteral("ftpFolder"), folder);
+        server.writeSettings(app->SettingsFile(), section, folder, app->PasswordKey());
         setting(section, QStringLiteral("Transfer"), QStringLiteral("1"));
     }
 

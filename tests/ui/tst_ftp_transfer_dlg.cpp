@@ -1,7 +1,6 @@
 #include "app/app_mod.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
 #include "ftp_server_facts.h"
 #include "modal_driver.h"
 #include "scripted_user_interaction.h"
@@ -95,12 +94,7 @@ struct Installation
 
     void configure(const QString& section, const FtpServer& server, const QString& folder) const
     {
-        setting(section, QStringLiteral("ftpServer"), server.host);
-        setting(section, QStringLiteral("ftpPort"), QString::number(server.port));
-        setting(section, QStringLiteral("ftpUserName"), server.user);
-        setting(section, QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
-        setting(section, QStringLiteral("ftpFolder"), folder);
-        setting(section, QStringLiteral("FTPTyp"), QStringLiteral("0"));
+        server.writeSettings(app->SettingsFile(), section, folder, app->PasswordKey());
     }
 };
 

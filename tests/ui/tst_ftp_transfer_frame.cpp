@@ -1,6 +1,5 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
 #include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
 #include "transfer/ftp_transfer_frame.h"
@@ -74,12 +73,7 @@ struct Panel
 
     void configure(const FtpServer& server, const QString& folder) const
     {
-        setting(QStringLiteral("ftpServer"), server.host);
-        setting(QStringLiteral("ftpPort"), QString::number(server.port));
-        setting(QStringLiteral("ftpUserName"), server.user);
-        setting(QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
-        setting(QStringLiteral("ftpFolder"), folder);
-        setting(QStringLiteral("FTPTyp"), QStringLiteral("0"));
+        server.writeSettings(app->SettingsFile(), kSection, folder, app->PasswordKey());
     }
 
     QString makeFile(const QString& name, qint64 size) const

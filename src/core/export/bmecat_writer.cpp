@@ -274,7 +274,13 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
         m_output.Abort();
         return false;
     }
-    m_output.Finish(ArticleWritten);
+    // The window stays alive while the finished file goes to the disk.
+    m_output.Finish(ArticleWritten, [this] {
+        bool ignored = false;
+        if (OnProgress) {
+            OnProgress(*this, 100, ignored);
+        }
+    });
     return ArticleWritten;
 }
 

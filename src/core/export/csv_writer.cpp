@@ -282,7 +282,13 @@ bool TthCSV::Execute(const QString& outputFile)
         m_output.Abort();
         return false;
     }
-    m_output.Finish(ArticleWritten);
+    // The window stays alive while the finished file goes to the disk.
+    m_output.Finish(ArticleWritten, [this] {
+        bool ignored = false;
+        if (OnProgress) {
+            OnProgress(*this, 100, ignored);
+        }
+    });
     return ArticleWritten;
 }
 

@@ -16,9 +16,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <zip.h>
 
@@ -343,42 +348,79 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         }
     }
 
-    // The callbacks run inside libzip's C code, which an exception must not
-    // cross: one raised by the progress handler is kept, cancels the writing
-    // and is raised again afterwards.
+    // The files are read and the archive is written only in zip_close, which
+    // takes a while for many pictures or a large export file: it runs on a
+    // thread of its own. Each progress step of libzip waits there until this
+    // thread has handed it to the owner, whose handler may throw (EAbort for
+    // a cancel) and so stop the writing at libzip's next block; between
+    // steps this thread keeps the owner alive about every 20 ms. An archive
+    // stopped that way is never put in place; the older one stays.
     struct CloseState
     {
-        TImagePacker* packer;
-        std::exception_ptr error;
-    } state{this, nullptr};
+        std::mutex mutex;
+        std::condition_variable changed;
+        int pending = -1; // a percentage waiting for the owner
+        bool finished = false;
+        std::atomic<bool> cancel{false};
+    } state;
     zip_register_progress_callback_with_state(
         archive.get(),
         0.01,
         [](zip_t*, double done, void* data) {
             auto* closing = static_cast<CloseState*>(data);
-            if (closing->error) {
-                return;
-            }
-            try {
-                closing->packer->progress(static_cast<int>(done * 100.0));
-            } catch (...) {
-                closing->error = std::current_exception();
-            }
+            std::unique_lock lock(closing->mutex);
+            closing->pending = static_cast<int>(done * 100.0);
+            closing->changed.notify_all();
+            closing->changed.wait(lock, [closing] { return closing->pending < 0; });
         },
         nullptr,
         &state);
     zip_register_cancel_callback_with_state(
-        archive.get(),
-        [](zip_t*, void* data) { return static_cast<CloseState*>(data)->error ? 1 : 0; },
-        nullptr,
-        &state);
-    // The files are read and the archive is written only here.
-    const int closed = zip_close(archive.get());
+        archive.get(), [](zip_t*, void* data) { return static_cast<CloseState*>(data)->cancel.load() ? 1 : 0; },
+        nullptr, &state);
+    auto closing = std::async(std::launch::async, [zip = archive.get(), &state] {
+        const int result = zip_close(zip);
+        const std::lock_guard lock(state.mutex);
+        state.finished = true;
+        state.changed.notify_all();
+        return result;
+    });
+    std::exception_ptr stopped;
+    const auto tell = [&](const std::function<void()>& call) {
+        if (stopped) {
+            return;
+        }
+        try {
+            call();
+        } catch (...) {
+            stopped = std::current_exception();
+            state.cancel = true;
+        }
+    };
+    {
+        using namespace std::chrono_literals;
+        std::unique_lock lock(state.mutex);
+        while (!state.finished) {
+            const bool news = state.changed.wait_for(lock, 20ms, [&state] { return state.finished || state.pending >= 0; });
+            if (state.finished) {
+                break;
+            }
+            const int percentage = news ? state.pending : -1;
+            lock.unlock();
+            tell([&] { news ? progress(percentage) : keepAlive(); });
+            lock.lock();
+            if (news) {
+                state.pending = -1;
+                state.changed.notify_all();
+            }
+        }
+    }
+    const int closed = closing.get();
     if (closed == 0) {
         archive.release(); // zip_close freed it
     }
-    if (state.error) {
-        std::rethrow_exception(state.error);
+    if (stopped) {
+        std::rethrow_exception(stopped);
     }
     if (closed != 0) {
         throwPackError(target, libzipText(zip_strerror(archive.get())));

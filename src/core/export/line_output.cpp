@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <chrono>
+#include <exception>
+#include <future>
+
 namespace {
 
 constexpr qsizetype kBlockSize = 1 << 16;
@@ -93,10 +97,32 @@ void TLineOutput::flush()
     }
 }
 
-void TLineOutput::commit()
+void TLineOutput::commit(const std::function<void()>& whileWaiting)
 {
     if (auto* save = qobject_cast<QSaveFile*>(m_file.get())) {
-        if (!save->commit()) {
+        bool committed = false;
+        if (whileWaiting) {
+            // The commit syncs the file to the disk, which takes a while for a large file.
+            auto done = std::async(std::launch::async, [save] { return save->commit(); });
+            std::exception_ptr hookError;
+            using namespace std::chrono_literals;
+            while (done.wait_for(20ms) != std::future_status::ready) {
+                if (!hookError) {
+                    try {
+                        whileWaiting();
+                    } catch (...) {
+                        hookError = std::current_exception();
+                    }
+                }
+            }
+            committed = done.get();
+            if (hookError) {
+                std::rethrow_exception(hookError);
+            }
+        } else {
+            committed = save->commit();
+        }
+        if (!committed) {
             throw cannotWrite(m_fileName, save->errorString());
         }
         return;
@@ -109,7 +135,7 @@ void TLineOutput::commit()
     }
 }
 
-void TLineOutput::Finish(bool keep)
+void TLineOutput::Finish(bool keep, const std::function<void()>& whileWaiting)
 {
     if (!m_file) {
         return;
@@ -125,7 +151,7 @@ void TLineOutput::Finish(bool keep)
         } else {
             flush();
         }
-        commit();
+        commit(whileWaiting);
     } catch (...) {
         Abort();
         throw;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFileDevice;
@@ -33,15 +34,18 @@ public:
      * output. Without keep (the run exported nothing) the output becomes an
      * empty file, or with direct writing holds the lines written so far.
      * AppError when the file cannot be written; the output is then unchanged.
+     * Putting the file in place waits for the disk; meanwhile whileWaiting,
+     * when given, is called about every 20 ms (the writing happens on
+     * another thread then).
      */
-    void Finish(bool keep);
+    void Finish(bool keep, const std::function<void()>& whileWaiting = {});
     /** Ends a failed or cancelled run: the output stays as it was and the temporary file is removed. */
     void Abort();
 
 private:
     void flush();
     void writeBytes(const char* data, qint64 size);
-    void commit();
+    void commit(const std::function<void()>& whileWaiting);
 
     QString m_fileName; // as given, for messages
     QString m_target;   // the file replaced at the end

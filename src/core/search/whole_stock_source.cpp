@@ -4,6 +4,7 @@
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
+#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "search/whole_stock_values.h"
 #include "table/read_ahead_dataset.h"
@@ -60,6 +61,10 @@ Dataset& TWholeStockSource::Open(const Options& options)
     const auto takeImages = [images, folder = options.imageFolder, progress = options.progress]()
         -> const TImageFileIndex* { return images != nullptr ? &images->Index(folder, progress) : nullptr; };
     m_readAhead = std::make_unique<TReadAheadDataset>(*source, TWholeStockValues(takeImages));
+    if (options.progress != nullptr) {
+        // The packer walks the stock again, which runs the query again: the window waits with events served.
+        m_readAhead->SetWaitHook([progress = options.progress] { progress->KeepResponsive(); });
+    }
     return *m_readAhead;
 }
 

@@ -34,7 +34,7 @@ public:
         QString imageFolder; // empty: no picture names
         bool imagesFromDb = false;
         TImageIndexCache* images = nullptr; // the caller's picture index, kept across exports
-        /** Keeps a window alive while the first row waits for the picture listing; may be null. */
+        /** Keeps a window alive while rows wait for the picture listing or the database; may be null. */
         ProgressSink* progress = nullptr;
         /** Called after the reading connection is made (the exporter catches its stop signals again). */
         std::function<void()> afterConnect;

@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "table/value_field.h"
 
+#include <chrono>
 #include <utility>
 
 #ifdef __linux__
@@ -206,12 +207,12 @@ void TReadAheadDataset::release(std::unique_ptr<ReadAheadBlock> block)
     }
 }
 
-void TReadAheadDataset::start()
+void TReadAheadDataset::start(bool rewind)
 {
     m_stop = false;
     m_done = false;
     m_failure = nullptr;
-    m_worker = std::thread([this] { work(); });
+    m_worker = std::thread([this, rewind] { work(rewind); });
 }
 
 void TReadAheadDataset::stop()
@@ -227,7 +228,7 @@ void TReadAheadDataset::stop()
     }
 }
 
-void TReadAheadDataset::work()
+void TReadAheadDataset::work(bool rewind)
 {
 #ifdef __linux__
     // Named for profilers and debuggers.
@@ -242,6 +243,10 @@ void TReadAheadDataset::work()
     }
     std::unique_ptr<ReadAheadBlock> block;
     try {
+        // Reopening a query runs it again in the database: that wait is the worker's, not the reader's.
+        if (rewind) {
+            m_source.First();
+        }
         while (!m_stop) {
             block = freeBlock();
             // Large memos end a block early, so the blocks waiting stay small.
@@ -285,7 +290,17 @@ void TReadAheadDataset::work()
 void TReadAheadDataset::takeBlock()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+    const auto arrived = [this] { return !m_ready.empty() || m_done; };
+    if (m_waitHook) {
+        using namespace std::chrono_literals;
+        while (!m_changed.wait_for(lock, 20ms, arrived)) {
+            lock.unlock();
+            m_waitHook();
+            lock.lock();
+        }
+    } else {
+        m_changed.wait(lock, arrived);
+    }
     if (!m_ready.empty()) {
         std::unique_ptr<ReadAheadBlock> next = std::move(m_ready.front());
         m_ready.pop_front();
@@ -337,8 +352,7 @@ void TReadAheadDataset::First()
         return;
     }
     stop();
-    m_source.First();
     m_atFirst = true;
-    start();
+    start(true);
     takeBlock();
 }

@@ -55,10 +55,18 @@ public:
     /** Changes whenever another record becomes current (never 0). */
     quint64 rowSerial() const { return m_rowSerial; }
 
+    /**
+     * Called about every 20 ms while the reader waits for the worker (the
+     * source reopened by First, a slow fetch), so a window stays alive. It may
+     * throw; the wait then ends with that exception.
+     */
+    void SetWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
+
 private:
-    void start();
+    /** Starts the worker; with rewind it first moves the source to its first record (on the worker). */
+    void start(bool rewind = false);
     void stop();
-    void work();
+    void work(bool rewind);
     void takeBlock();
     void calculate();
     std::unique_ptr<ReadAheadBlock> freeBlock();
@@ -68,6 +76,7 @@ private:
     const std::function<void(Dataset&)> m_calcFields;
     const int m_blockRows;
     const int m_maxBlocks;
+    std::function<void()> m_waitHook;
 
     std::thread m_worker;
     std::mutex m_mutex;

@@ -143,13 +143,7 @@ struct Fixture
     /** The format section's FTP keys for server; the folder key is left out when folder is null. */
     void configure(const FtpServer& server, const QString& folder, bool passive = true, int type = 0) const
     {
-        setting(kSection, QStringLiteral("ftpServer"), server.host);
-        setting(kSection, QStringLiteral("ftpPort"), QString::number(server.port));
-        setting(kSection, QStringLiteral("ftpUserName"), server.user);
-        setting(kSection, QStringLiteral("ftpPassword"), ScramblePassword(server.password, app->PasswordKey()));
-        if (!folder.isNull()) {
-            setting(kSection, QStringLiteral("ftpFolder"), folder);
-        }
+        server.writeSettings(app->SettingsFile(), kSection, folder, app->PasswordKey());
         setting(kSection, QStringLiteral("ftpPassivMode"), passive ? QStringLiteral("1") : QStringLiteral("0"));
         setting(kSection, QStringLiteral("FTPTyp"), QString::number(type));
     }
