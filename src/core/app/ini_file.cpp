@@ -109,6 +109,70 @@ qsizetype sectionEnd(const QList<Line>& lines, qsizetype header)
 
 const QByteArray kCrLf("\r\n");
 
+// Sets the key's value in the lines: in place where the key stands (spelt as
+// the file spells it), else after the section's last entry, else in a new
+// section at the end.
+void applyWrite(FileLines& file, const QString& section, const QString& key, const QString& value)
+{
+    // The file format cannot hold a line break, so it becomes a blank.
+    const QString cleanSection = trimBlanks(singleLine(section));
+    const QString cleanKey = trimBlanks(singleLine(key));
+    const QByteArray clean = encodeWin1252(singleLine(value));
+    const QByteArray entry = encodeWin1252(cleanKey) + '=' + clean;
+
+    QList<Line>& lines = file.lines;
+    const qsizetype header = findSection(lines, cleanSection);
+    if (header < 0) {
+        if (!lines.isEmpty() && lines.back().ending.isEmpty()) {
+            lines.back().ending = kCrLf;
+        }
+        lines.append({'[' + encodeWin1252(cleanSection) + ']', kCrLf});
+        lines.append({entry, kCrLf});
+        return;
+    }
+    const qsizetype end = sectionEnd(lines, header);
+    qsizetype lastEntry = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        QString k;
+        QString v;
+        if (splitEntry(lines[i].text, k, v)) {
+            if (sameName(k, cleanKey)) {
+                // Keep the key as the file spells it.
+                const qsizetype eq = lines[i].text.indexOf('=');
+                lines[i].text = trimBlanks(QByteArrayView(lines[i].text).first(eq)).toByteArray() + '=' + clean;
+                return;
+            }
+        }
+        if (!lines[i].text.trimmed().isEmpty()) {
+            lastEntry = i;
+        }
+    }
+    if (lines[lastEntry].ending.isEmpty()) {
+        lines[lastEntry].ending = kCrLf;
+    }
+    lines.insert(lastEntry + 1, {entry, kCrLf});
+}
+
+// Removes the key's line; false when the key is not there.
+bool applyDelete(FileLines& file, const QString& section, const QString& key)
+{
+    QList<Line>& lines = file.lines;
+    const qsizetype header = findSection(lines, section);
+    if (header < 0) {
+        return false;
+    }
+    const qsizetype end = sectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        QString k;
+        QString v;
+        if (splitEntry(lines[i].text, k, v) && sameName(k, trimBlanks(key))) {
+            lines.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName)
@@ -163,46 +227,8 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    // The file format cannot hold a line break, so it becomes a blank.
-    const QString cleanSection = trimBlanks(singleLine(section));
-    const QString cleanKey = trimBlanks(singleLine(key));
-    const QByteArray clean = encodeWin1252(singleLine(value));
-    const QByteArray entry = encodeWin1252(cleanKey) + '=' + clean;
-
     FileLines file = readLinesForWrite(m_fileName);
-    QList<Line>& lines = file.lines;
-    const qsizetype header = findSection(lines, cleanSection);
-    if (header < 0) {
-        if (!lines.isEmpty() && lines.back().ending.isEmpty()) {
-            lines.back().ending = kCrLf;
-        }
-        lines.append({'[' + encodeWin1252(cleanSection) + ']', kCrLf});
-        lines.append({entry, kCrLf});
-        writeLines(m_fileName, file);
-        return;
-    }
-    const qsizetype end = sectionEnd(lines, header);
-    qsizetype lastEntry = header;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        QString k;
-        QString v;
-        if (splitEntry(lines[i].text, k, v)) {
-            if (sameName(k, cleanKey)) {
-                // Keep the key as the file spells it.
-                const qsizetype eq = lines[i].text.indexOf('=');
-                lines[i].text = trimBlanks(QByteArrayView(lines[i].text).first(eq)).toByteArray() + '=' + clean;
-                writeLines(m_fileName, file);
-                return;
-            }
-        }
-        if (!lines[i].text.trimmed().isEmpty()) {
-            lastEntry = i;
-        }
-    }
-    if (lines[lastEntry].ending.isEmpty()) {
-        lines[lastEntry].ending = kCrLf;
-    }
-    lines.insert(lastEntry + 1, {entry, kCrLf});
+    applyWrite(file, section, key, value);
     writeLines(m_fileName, file);
 }
 
@@ -258,20 +284,8 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
     FileLines file = readLinesForWrite(m_fileName);
-    QList<Line>& lines = file.lines;
-    const qsizetype header = findSection(lines, section);
-    if (header < 0) {
-        return;
-    }
-    const qsizetype end = sectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        QString k;
-        QString v;
-        if (splitEntry(lines[i].text, k, v) && sameName(k, trimBlanks(key))) {
-            lines.removeAt(i);
-            writeLines(m_fileName, file);
-            return;
-        }
+    if (applyDelete(file, section, key)) {
+        writeLines(m_fileName, file);
     }
 }
 
@@ -285,4 +299,46 @@ void TIniFile::EraseSection(const QString& section)
     }
     lines.remove(header, sectionEnd(lines, header) - header);
     writeLines(m_fileName, file);
+}
+
+TIniBatch::TIniBatch(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+void TIniBatch::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    m_edits.append({section, key, value, false});
+}
+
+void TIniBatch::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniBatch::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniBatch::DeleteKey(const QString& section, const QString& key)
+{
+    m_edits.append({section, key, QString(), true});
+}
+
+void TIniBatch::Commit()
+{
+    if (m_edits.isEmpty()) {
+        return;
+    }
+    FileLines file = readLinesForWrite(m_fileName);
+    for (const Edit& edit : std::as_const(m_edits)) {
+        if (edit.remove) {
+            applyDelete(file, edit.section, edit.key);
+        } else {
+            applyWrite(file, edit.section, edit.key, edit.value);
+        }
+    }
+    writeLines(m_fileName, file);
+    m_edits.clear();
 }

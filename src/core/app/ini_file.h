@@ -64,3 +64,39 @@ public:
 private:
     QString m_fileName;
 };
+
+/**
+ * Writes to a settings file gathered in memory and put in place together:
+ * Commit applies them in the order given (a later write of a key wins) to
+ * the file as it is then, with TIniFile's rules for each write, and replaces
+ * the file once, atomically. A failure throws AppError and leaves the file
+ * exactly as it was; the writes stay pending then, so Commit can be tried
+ * again. Reads are not affected before Commit.
+ */
+class TIniBatch
+{
+public:
+    explicit TIniBatch(QString fileName);
+
+    const QString& FileName() const { return m_fileName; }
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void DeleteKey(const QString& section, const QString& key);
+
+    bool IsEmpty() const { return m_edits.isEmpty(); }
+    void Commit();
+
+private:
+    struct Edit
+    {
+        QString section;
+        QString key;
+        QString value;
+        bool remove = false;
+    };
+
+    QString m_fileName;
+    QList<Edit> m_edits;
+};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/setting_key.h"
+
 #include <QList>
 #include <QString>
 
@@ -71,17 +73,8 @@ QString findSupportFile(const QString& folder, const QString& fileName);
 // defaultExportFolder().
 namespace FormatKeys {
 
-struct Text
-{
-    const char* name;
-    const char* defaultValue;
-};
-
-struct Flag
-{
-    const char* name;
-    bool defaultValue;
-};
+using Text = TextKey;
+using Flag = FlagKey;
 
 inline constexpr Text Caption{"Caption", ""};
 inline constexpr Text Image{"IMAGE", ""};

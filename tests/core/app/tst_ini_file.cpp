@@ -3,6 +3,7 @@
 #include "app/win1252.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -610,6 +611,54 @@ private slots:
         // Only at the very start is it a mark; elsewhere the bytes are text.
         QVERIFY(writeBytes(file, "[S]\r\n" + kByteOrderMark + "k=1\r\n"));
         QCOMPARE(ini.ReadSection(QStringLiteral("S")), QStringList{QStringLiteral("\u00EF\u00BB\u00BFk")});
+    }
+
+    // A batch changes nothing until Commit, then writes every change at once,
+    // in order, as single writes would have.
+    void batchWritesEverythingAtOnce()
+    {
+        const QByteArray before("[Settings]\r\nA=1\r\nB=2\r\n; note\r\n[Motoso]\r\nX=9\r\n");
+        const QString file = fileWith(before);
+        const QString single = path(QStringLiteral("single.ini"));
+        QVERIFY(writeBytes(single, before));
+        TIniBatch batch(file);
+        TIniFile ini(single);
+        const auto both = [&](const auto& edit) {
+            edit(batch);
+            edit(ini);
+        };
+        both([](auto& f) { f.WriteString(kSettings, QStringLiteral("a"), QStringLiteral("neu")); });
+        both([](auto& f) { f.DeleteKey(kSettings, QStringLiteral("B")); });
+        both([](auto& f) { f.WriteBool(QStringLiteral("Zedor"), QStringLiteral("Zip"), true); });
+        both([](auto& f) { f.WriteInteger(QStringLiteral("Motoso"), QStringLiteral("X"), 7); });
+        both([](auto& f) { f.WriteInteger(QStringLiteral("Motoso"), QStringLiteral("X"), 8); });
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(!batch.IsEmpty());
+
+        batch.Commit();
+
+        QCOMPARE(fileBytes(file), fileBytes(single));
+        QCOMPARE(TIniFile(file).ReadInteger(QStringLiteral("Motoso"), QStringLiteral("X"), 0), 8);
+        QVERIFY(batch.IsEmpty());
+    }
+
+    void failedBatchThrowsAndKeepsTheChanges()
+    {
+        // A file where the settings file's folder should be: nothing can be written there, not even by root.
+        const QString blocker = path(QStringLiteral("Programm"));
+        QVERIFY(writeBytes(blocker, "kein Ordner"));
+        const QString file = blocker + QStringLiteral("/hvPTL.ini");
+        TIniBatch batch(file);
+        batch.WriteString(kSettings, QStringLiteral("A"), QStringLiteral("2"));
+
+        QVERIFY_THROWS_EXCEPTION(AppError, batch.Commit());
+        QCOMPARE(fileBytes(blocker), QByteArray("kein Ordner"));
+        QVERIFY(!batch.IsEmpty());
+
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        batch.Commit();
+        QCOMPARE(TIniFile(file).ReadInteger(kSettings, QStringLiteral("A"), 0), 2);
     }
 };
 
