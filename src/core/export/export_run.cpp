@@ -80,8 +80,8 @@ void TExportRun::ReadSettings(const QString& section)
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
     PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
     IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
-    // A format whose shipping choices were never saved ships nothing free: the
-    // run counts a missing NoShippingCosts as false, the options page as true.
+    // Two defaults on purpose: a missing NoShippingCosts means "shipping costs
+    // from the price" to the run, while the options page proposes "free".
     NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
     PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
     ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
