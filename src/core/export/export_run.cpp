@@ -12,6 +12,7 @@
 #include "export/image_packer.h"
 #include "export/property_memo.h"
 #include "options/format_registry.h"
+#include "options/shipping_options.h"
 #include "table/display_format.h"
 #include "table/table_text_file.h"
 
@@ -26,19 +27,6 @@ const QString kSettingsSection = QStringLiteral("Settings");
 
 // The label text of the file-creation panel while a run starts.
 const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
-
-/** A decimal setting in the system's notation ("2,5" with a German locale); "." is accepted too. */
-double readDecimal(const TIniFile& ini, const QString& section, const QString& key, double defaultValue)
-{
-    QString text = ini.ReadString(section, key, QString()).trimmed();
-    if (text.isEmpty()) {
-        return defaultValue;
-    }
-    text.replace(SystemDecimalSeparator(), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : defaultValue;
-}
 
 /** The same file name with another extension: the binary snapshots sit beside their text tables. */
 QString withExtension(const QString& file, const QString& extension)
@@ -91,10 +79,12 @@ void TExportRun::ReadSettings(const QString& section)
     ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
     PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
-    IncludeWithoutShipping = !ini.ReadBool(section, QStringLiteral("OnlyPartsWithShippingCosts"), true);
-    NoShippingCosts = ini.ReadBool(section, QStringLiteral("NoShippingCosts"), false);
-    PriceUpdatePercent = readDecimal(ini, section, QStringLiteral("PriceUpdatePercent"), 0);
-    ShippingCostsPercent = readDecimal(ini, section, QStringLiteral("ShippingCostsPercent"), 0);
+    IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
+    // Two defaults on purpose: a missing NoShippingCosts means "shipping costs
+    // from the price" to the run, while the options page proposes "free".
+    NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
+    PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
+    ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
     FreeShipping = ini.ReadBool(section, QStringLiteral("FreeShipping"), false);
     AddShippingCostToPrice = ini.ReadBool(section, QStringLiteral("AddShippingCostToPrice"), true);
 

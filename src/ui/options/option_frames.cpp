@@ -1,15 +1,22 @@
 #include "options/option_frames.h"
 
+#include "options/bmecat_option_frame.h"
 #include "options/format_registry.h"
 #include "options/option_frame.h"
 
 std::unique_ptr<TOptionFrame> CreateOptionFrame(int formatNumber, const OptionContext& context, QWidget* parent)
 {
     switch (formatNumber) {
+    case FormatAutoScout:
+        return std::make_unique<TAS24OptionFrame>(context, parent);
+    case FormatMotoso:
+        return std::make_unique<TMotosoOptionFrame>(context, parent);
+    case FormatZedor:
+        return std::make_unique<TZedorOptionFrame>(context, parent);
+    case FormatAutoteilePlus:
+        return std::make_unique<TATPOptionFrame>(context, parent);
     default:
         break;
     }
-    (void)context;
-    (void)parent;
     return nullptr;
 }
