@@ -4,9 +4,9 @@
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "db/data_mod.h"
+#include "main_frm_installation.h"
 #include "scripted_user_interaction.h"
 #include "search/export_grid.h"
-#include "main_frm_installation.h"
 #include "search/main_frm.h"
 
 #include <QAction>
@@ -177,7 +177,7 @@ private slots:
         frm->SetImagesFromDB(true);
         QVERIFY(!images->isVisible());
         // The setting comes back with the next read of the settings.
-        m_inst->setting(kSettingsSection, SettingsKey::ImagesFromDB, QStringLiteral("0"));
+        m_inst->setting(kSettingsSection, SettingsKey::ImagesFromDB.Name(), QStringLiteral("0"));
         frm->ReadSettings();
         QVERIFY(images->isVisible());
     }

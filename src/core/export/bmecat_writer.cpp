@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "app/string_utils.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
@@ -96,7 +97,6 @@ void TBMECat::SetTransactionType(int type)
 void TBMECat::ReadSettings(const QString& settingsFile, const QString& section)
 {
     const TIniFile ini(settingsFile);
-    const QString settings = QStringLiteral("Settings");
     XmlDeclaration = ini.ReadString(
         section, QStringLiteral("XML"), QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     BmeCatVersion = ini.ReadString(section, QStringLiteral("BmeCatVersion"), QStringLiteral("1.2"));
@@ -104,11 +104,14 @@ void TBMECat::ReadSettings(const QString& settingsFile, const QString& section)
     Currency = ini.ReadString(section, QStringLiteral("Currency"), QStringLiteral("EUR"));
     SupplierId = ini.ReadString(section, QStringLiteral("SupplierId"), QString());
     SupplierName = ini.ReadString(section, QStringLiteral("SupplierName"), QString());
-    AddressName = ini.ReadString(settings, QStringLiteral("Name"), SupplierName);
-    Street = ini.ReadString(settings, QStringLiteral("Street"), QString());
-    Zip = ini.ReadString(settings, QStringLiteral("Zip"), QString());
-    City = ini.ReadString(settings, QStringLiteral("City"), QString());
-    Country = ini.ReadString(settings, QStringLiteral("Country"), QStringLiteral("D"));
+    // The business address of [Settings]; the catalogue falls back to the
+    // supplier name of the format and to "D" as country where the settings
+    // dialog would show empty fields.
+    AddressName = ini.ReadString(kSettingsSection, SettingsKey::Name.Name(), SupplierName);
+    Street = ReadKey(ini, kSettingsSection, SettingsKey::Street);
+    Zip = ReadKey(ini, kSettingsSection, SettingsKey::Zip);
+    City = ReadKey(ini, kSettingsSection, SettingsKey::City);
+    Country = ini.ReadString(kSettingsSection, SettingsKey::Country.Name(), QStringLiteral("D"));
     CatalogId = ini.ReadString(section, QStringLiteral("CatalogId"), QStringLiteral("1"));
     CatalogVersion = ini.ReadString(section, QStringLiteral("CatalogVersion"), QStringLiteral("1.0"));
     CatalogName = ini.ReadString(section, QStringLiteral("CatalogName"), SupplierName);

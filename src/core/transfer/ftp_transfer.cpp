@@ -4,6 +4,7 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
+#include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_texts.h"
@@ -21,7 +22,6 @@
 namespace {
 
 namespace Key = FtpKeys;
-const QString& kSettingsSection = FtpKeys::ProxySection;
 
 void initLibcurl()
 {
@@ -265,13 +265,13 @@ void TftpTransfer::LoadSettings(const QString& section)
     s.passive = ini.ReadBool(section, Key::Passive, true);
     s.ftpType = ini.ReadInteger(section, Key::Type, 0);
     s.caFile = ini.ReadString(section, Key::CaFile, QString());
-    s.proxy = ini.ReadBool(kSettingsSection, Key::Proxy, false);
+    s.proxy = ReadKey(ini, kSettingsSection, SettingsKey::Proxy);
     // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
     if (s.proxy) {
-        s.proxyServer = ini.ReadString(kSettingsSection, Key::ProxyServer, QString()).trimmed();
-        s.proxyPort = ini.ReadInteger(kSettingsSection, Key::ProxyPort, 21);
-        s.proxyUserName = ini.ReadString(kSettingsSection, Key::ProxyUserName, QString());
-        s.proxyPassword = UnscramblePassword(ini.ReadString(kSettingsSection, Key::ProxyPassword, QString()), key);
+        s.proxyServer = ReadKey(ini, kSettingsSection, SettingsKey::ProxyServer).trimmed();
+        s.proxyPort = ReadKey(ini, kSettingsSection, SettingsKey::ProxyPort);
+        s.proxyUserName = ReadKey(ini, kSettingsSection, SettingsKey::ProxyUserName);
+        s.proxyPassword = UnscramblePassword(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPassword), key);
     } else {
         s.proxyPort = 0;
     }

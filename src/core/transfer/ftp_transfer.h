@@ -8,7 +8,7 @@
 class TAppMod;
 class UserInteraction;
 
-/** The settings keys of the upload: FTP keys in the export format's section, proxy keys in [Settings]. */
+/** The FTP keys of an export format's section; the proxy keys are those of [Settings] (settings_keys.h). */
 namespace FtpKeys {
 inline const QString Server = QStringLiteral("ftpServer");
 inline const QString Port = QStringLiteral("ftpPort");
@@ -18,12 +18,6 @@ inline const QString Folder = QStringLiteral("ftpFolder");
 inline const QString Passive = QStringLiteral("ftpPassivMode");
 inline const QString Type = QStringLiteral("FTPTyp");
 inline const QString CaFile = QStringLiteral("ftpCAFile");
-inline const QString ProxySection = QStringLiteral("Settings");
-inline const QString Proxy = QStringLiteral("Proxy");
-inline const QString ProxyServer = QStringLiteral("ProxyServer");
-inline const QString ProxyPort = QStringLiteral("ProxyPort");
-inline const QString ProxyUserName = QStringLiteral("ProxyUserName");
-inline const QString ProxyPassword = QStringLiteral("ProxyPassword"); // scrambled
 } // namespace FtpKeys
 
 /** The statuses of the upload engine, as its owners read them. */
