@@ -134,6 +134,10 @@ private slots:
         frm->Action(MainCommand::ItemExport)->showStatusText(frm.get());
         QCOMPARE(panel->text(), QStringLiteral("Transferdatei erstellen..."));
         frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
+        QCOMPARE(panel->text(), QStringLiteral("Programmeinstellungen"));
+        QVERIFY(frm->Action(MainCommand::ItemSetup)->isEnabled());
+        frm->SetCommandAvailable(MainCommand::ItemSetup, false);
+        frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
         QVERIFY2(panel->text().startsWith(QStringLiteral("Programmeinstellungen ")), qPrintable(panel->text()));
         QVERIFY2(panel->text().contains(QStringLiteral("noch nicht verfügbar")), qPrintable(panel->text()));
         QVERIFY(!frm->Action(MainCommand::ItemSetup)->isEnabled());
