@@ -75,6 +75,7 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
             box->addItem(c.name, c.id);
         }
         box->setMaxVisibleItems(20);
+        box->setMinimumContentsLength(18); // room for the criterion names, not only for the arrow
         box->setCurrentIndex(-1);
         box->installEventFilter(this);
     }
