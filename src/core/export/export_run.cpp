@@ -229,6 +229,7 @@ void TExportRun::runBmeCat(
     writer->KTypeColumn = QStringLiteral("ktypnr");
     writer->Summary = &m_summary;
     writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+    writer->OnWaiting = OnWaiting;
     void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
     switch (formatNumber) {
     case FormatMotoso:
@@ -313,6 +314,7 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->Html = TCsvHtml::Standard();
         writer->Summary = &m_summary;
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+        writer->OnWaiting = OnWaiting;
         writer->OnArticle = [this](TthCSV& w) {
             WriteCsvRow(w, m_sources);
             reportDamagedProperties();
