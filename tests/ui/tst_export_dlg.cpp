@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -100,8 +101,7 @@ struct ExportInstallation : Installation
     }
 };
 
-template <typename T>
-T* child(QWidget* parent, const char* name)
+template <typename T> T* child(QWidget* parent, const char* name)
 {
     return parent->findChild<T*>(QLatin1String(name));
 }
@@ -259,16 +259,49 @@ private slots:
         auto dlg = inst.dialog();
 
         QCOMPARE(dlg->CurrentSection(), expectedSection);
-        const QString folder = ownFolder ? own + QLatin1Char('/')
-                                         : inst.app->DataFolder() + QStringLiteral("Export/") + expectedSection
-                                               + QLatin1Char('/');
+        const QString folder =
+            ownFolder ? own + QLatin1Char('/')
+                      : inst.app->DataFolder() + QStringLiteral("Export/") + expectedSection + QLatin1Char('/');
         QCOMPARE(dlg->ExportPath(), folder);
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(inst.stored(expectedSection, QStringLiteral("ExportPath")), ownFolder ? own : folder);
         QCOMPARE(child<QLineEdit>(dlg.get(), "edtFileName")->text(), folder + QStringLiteral("unbenannt.xml"));
         QVERIFY(child<QPushButton>(dlg.get(), "btnStart")->isEnabled());
-        QVERIFY(!child<QPushButton>(dlg.get(), "btnSetup")->isEnabled());
+        QVERIFY(child<QPushButton>(dlg.get(), "btnSetup")->isEnabled());
         QVERIFY(inst.ui.messages().isEmpty());
+        dlg->close();
+    }
+
+    // "Einstellungen" opens the settings at the chosen format's page; after Ok that format is read again
+    // (here its installed file extension, which no settings page writes), after Abbrechen it is not.
+    void settingsButtonReloadsTheFormat_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("Ok") << true << "unbenannt.dat";
+        QTest::newRow("Abbrechen") << false << "unbenannt.xml";
+    }
+
+    void settingsButtonReloadsTheFormat()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, proposed);
+        ExportInstallation inst;
+        QVERIFY(inst.open());
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Zedor"));
+        ModalDriver driver;
+        int page = -1;
+        driver.then([&](QWidget* setup) {
+            page = child<QTabWidget>(setup, "pcMain")->currentIndex();
+            inst.setting(QStringLiteral("Zedor"), QStringLiteral("DefaultExt"), QStringLiteral("dat"));
+            ModalDriver::click(setup, ok ? "btnOk" : "btnCancel");
+        });
+        child<QPushButton>(dlg.get(), "btnSetup")->click();
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(driver.unexpected(), 0);
+        QCOMPARE(page, 6);
+        QCOMPARE(QFileInfo(child<QLineEdit>(dlg.get(), "edtFileName")->text()).fileName(), proposed);
         dlg->close();
     }
 
@@ -496,7 +529,8 @@ private slots:
         if (autoStart) {
             QCOMPARE(readFile(remote), readFile(file));
             // Silent run: no "file made" message, only the transfer's.
-            QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgTransferComplete"), QStringLiteral("atm.csv"))});
+            QCOMPARE(inst.ui.messages(),
+                     QStringList{FormatText(inst.msg("msgTransferComplete"), QStringLiteral("atm.csv"))});
         } else {
             QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgFileCreated"), file)});
         }

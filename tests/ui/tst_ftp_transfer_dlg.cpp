@@ -1,6 +1,7 @@
 #include "app/app_mod.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
+#include "db/data_mod.h"
 #include "ftp_server_facts.h"
 #include "modal_driver.h"
 #include "scripted_user_interaction.h"
@@ -34,7 +35,6 @@ const QByteArray kSettings = "[ExportFormat]\r\nAutoScout=1\r\nMotoso=2\r\nZedor
                              "[Teilehaber]\r\nCaption=Teilehaber\r\nZip=0\r\nDefaultExt=csv\r\nTransfer=1\r\n";
 
 const QString kMotoso = QStringLiteral("Motoso");
-
 
 QString uniqueName(const QString& suffix)
 {
@@ -178,11 +178,42 @@ private slots:
         QCOMPARE(c.button("btnSetup")->text(), QStringLiteral("&Einstellungen"));
         QCOMPARE(c.start()->text(), QStringLiteral("&Start"));
         QCOMPARE(c.cancel()->text(), QStringLiteral("&Abbrechen"));
-        // No settings dialog yet: the command says so instead of doing nothing.
+        // Without a way to open the settings dialog the command says so instead of doing nothing.
         QVERIFY(!c.button("btnSetup")->isEnabled());
         QCOMPARE(c.button("btnSetup")->toolTip(), inst.msg("msgCommandNotYetAvailable"));
         QVERIFY(dlg.width() >= 430 && dlg.height() >= 325);
         QVERIFY(inst.ui.shown().isEmpty());
+    }
+
+    // "&Einstellungen" opens the settings at the chosen format's page; after Ok the dialog lists the files of the
+    // format's export folder as stored now. Abbrechen there changes nothing here.
+    void settingsButton_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Ok") << true;
+        QTest::newRow("Abbrechen") << false;
+    }
+
+    void settingsButton()
+    {
+        QFETCH(bool, ok);
+        Installation inst;
+        const QString moved = inst.dir.filePath(QStringLiteral("neu/"));
+        QDir().mkpath(moved);
+        writeFile(moved + QStringLiteral("neu.zip"), "zip");
+        QList<int> pages;
+        TftpTransferDlg dlg(*inst.app, inst.ui, nullptr, [&](int page, QWidget*) {
+            pages << page;
+            inst.setting(kMotoso, QStringLiteral("ExportPath"), moved); // what the format's page would store
+            return ok;
+        });
+        Controls c{dlg};
+        dlg.SetFormatSection(kMotoso);
+        QVERIFY(c.button("btnSetup")->isEnabled());
+        c.button("btnSetup")->click();
+        QCOMPARE(pages, QList<int>{2});
+        QCOMPARE(dlg.ExportFolder(), ok ? moved : inst.exportFolder(kMotoso));
+        QCOMPARE(c.fileNames(), ok ? QStringList{"neu.zip"} : QStringList{});
     }
 
     void offeredFormats_data()
@@ -369,7 +400,8 @@ private slots:
 
         ModalDriver driver;
         driver.then([](QWidget* dialog) { ModalDriver::click(dialog, "btnStart"); });
-        QVERIFY(ShowFtpTransferDlg(*inst.app, inst.ui, nullptr));
+        TDataMod data(*inst.app, inst.ui); // the settings dialog's database; not opened by an upload
+        QVERIFY(ShowFtpTransferDlg(*inst.app, data, inst.ui, nullptr));
         QCOMPARE(driver.captions(), QStringList{"FTP-Transfer"});
         QCOMPARE(driver.unexpected(), 0);
 

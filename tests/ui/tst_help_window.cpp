@@ -67,7 +67,7 @@ void TestHelpWindow::topics_data()
     // clang-format off
     QTest::newRow("main window")         << 100 << "Das Hauptfenster";
     QTest::newRow("export dialog")       << 300 << "Exportdatei erstellen";
-    QTest::newRow("page not written yet") << 200 << "Inhalt";
+    QTest::newRow("page not written yet") << 999 << "Inhalt";
     QTest::newRow("unknown context")     << 0   << "Inhalt";
     // clang-format on
 }
@@ -90,7 +90,7 @@ void TestHelpWindow::oneWindowForEveryTopic()
     QVERIFY(ShowHelpTopic(app, 100));
     THelpWindow* first = openHelpWindow();
     first->showMinimized();
-    QVERIFY(ShowHelpTopic(app, 200));
+    QVERIFY(ShowHelpTopic(app, 999));
     QCOMPARE(openHelpWindow(), first);
     QCOMPARE(helpWindowCount(), 1);
     QVERIFY(!first->isMinimized());
@@ -105,11 +105,11 @@ void TestHelpWindow::linksBetweenPages()
     // Every link of the contents page leads to a page that exists.
     const QString html = browser->toHtml();
     int links = 0;
-    for (const QString& page :
-         {QStringLiteral("100.html"),
-          QStringLiteral("400.html"),
-          QStringLiteral("start.html"),
-          QStringLiteral("portelo-export.html")}) {
+    for (const QString& page : {QStringLiteral("100.html"),
+                                QStringLiteral("200.html"),
+                                QStringLiteral("400.html"),
+                                QStringLiteral("start.html"),
+                                QStringLiteral("portelo-export.html")}) {
         QVERIFY2(html.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
         browser->setSource(QUrl(page));
         QVERIFY2(!browser->documentTitle().isEmpty() && browser->documentTitle() != QLatin1String("Inhalt"),
@@ -118,7 +118,12 @@ void TestHelpWindow::linksBetweenPages()
         QCOMPARE(browser->documentTitle(), QStringLiteral("Inhalt"));
         ++links;
     }
-    QCOMPARE(links, 4);
+    QCOMPARE(links, 5);
+    // The settings dialog asks for 200 plus the help offset of its page: every one has its page.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+    for (int context = 200; context <= 209; ++context) {
+        QCOMPARE(THelpWindow::PageOf(folder, context), QStringLiteral("%1.html").arg(context));
+    }
 }
 
 void TestHelpWindow::noHelpInstalled()

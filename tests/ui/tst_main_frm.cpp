@@ -4,9 +4,9 @@
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "db/data_mod.h"
+#include "main_frm_installation.h"
 #include "scripted_user_interaction.h"
 #include "search/export_grid.h"
-#include "main_frm_installation.h"
 #include "search/main_frm.h"
 
 #include <QAction>
@@ -134,6 +134,10 @@ private slots:
         frm->Action(MainCommand::ItemExport)->showStatusText(frm.get());
         QCOMPARE(panel->text(), QStringLiteral("Transferdatei erstellen..."));
         frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
+        QCOMPARE(panel->text(), QStringLiteral("Programmeinstellungen"));
+        QVERIFY(frm->Action(MainCommand::ItemSetup)->isEnabled());
+        frm->SetCommandAvailable(MainCommand::ItemSetup, false);
+        frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
         QVERIFY2(panel->text().startsWith(QStringLiteral("Programmeinstellungen ")), qPrintable(panel->text()));
         QVERIFY2(panel->text().contains(QStringLiteral("noch nicht verfügbar")), qPrintable(panel->text()));
         QVERIFY(!frm->Action(MainCommand::ItemSetup)->isEnabled());
@@ -177,7 +181,7 @@ private slots:
         frm->SetImagesFromDB(true);
         QVERIFY(!images->isVisible());
         // The setting comes back with the next read of the settings.
-        m_inst->setting(kSettingsSection, SettingsKey::ImagesFromDB, QStringLiteral("0"));
+        m_inst->setting(kSettingsSection, SettingsKey::ImagesFromDB.Name(), QStringLiteral("0"));
         frm->ReadSettings();
         QVERIFY(images->isVisible());
     }

@@ -9,6 +9,8 @@
 #include "app/output_target.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/setting_key.h"
+#include "app/settings_keys.h"
 #include "app/win1252.h"
 #include "command_line.h"
 #include "db/data_mod.h"
@@ -130,8 +132,6 @@ bool listFileUsable(const TAppMod& app, const QString& list)
     return true;
 }
 
-const QString kSettings = QStringLiteral("Settings");
-
 /** The window state the export commands read from the settings. */
 struct StockSettings
 {
@@ -145,15 +145,15 @@ struct StockSettings
     explicit StockSettings(const TAppMod& app)
     {
         const TIniFile ini(app.SettingsFile());
-        imageFolder = ini.ReadString(kSettings, QStringLiteral("ImagePath"), QString());
+        imageFolder = ReadKey(ini, kSettingsSection, SettingsKey::ImagePath);
         if (!imageFolder.isEmpty()) {
             imageFolder = withSeparator(imageFolder);
         }
-        imagesFromDb = ini.ReadBool(kSettings, QStringLiteral("ImagesFromDB"), false);
-        forceWrite = ini.ReadBool(kSettings, QStringLiteral("ForceWrite"), false);
-        minPrice = ini.ReadInteger(kSettings, QStringLiteral("minPrice"), 0);
-        bruttoPrice = ini.ReadBool(kSettings, QStringLiteral("bruttoPrice"), false);
-        inStockOnly = ini.ReadBool(kSettings, QStringLiteral("InStockOnly"), false);
+        imagesFromDb = ReadKey(ini, kSettingsSection, SettingsKey::ImagesFromDB);
+        forceWrite = ReadKey(ini, kSettingsSection, SettingsKey::ForceWrite);
+        minPrice = ReadKey(ini, kSettingsSection, SettingsKey::MinPrice);
+        bruttoPrice = ReadKey(ini, kSettingsSection, SettingsKey::BruttoPrice);
+        inStockOnly = ReadKey(ini, kSettingsSection, SettingsKey::InStockOnly);
     }
 
     /** The filter of the whole-stock export: built from the settings only, never from outside text. */
@@ -258,7 +258,6 @@ bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMe
     return true;
 }
 
-
 /**
  * One line from standard input, without its CR/LF; on a terminal the prompt
  * goes to standard error and the typed text is not echoed. False when Ctrl+C
@@ -317,8 +316,8 @@ bool readSecretLine(const QString& prompt, QByteArray& line)
 int storePassword(const ExportCommand& command)
 {
     const TAppMod app = TAppMod::ForRunningProgram();
-    QString section = FtpKeys::ProxySection;
-    QString key = FtpKeys::ProxyPassword;
+    QString section = kSettingsSection;
+    QString key = SettingsKey::ProxyPassword.Name();
     QString what = QStringLiteral("Das Passwort des FTP-Proxys");
     if (command.setFtpPassword) {
         if (!settingsFileFound(app)) {
@@ -445,9 +444,10 @@ int runCommand(const ExportCommand& command)
     }
 
     const StockSettings settings(app);
-    QString output = command.output.isEmpty() ? ProposedOutputFile(app.SettingsFile(), app.DataFolder(), command.section, ui,
-                                                                    app.MessageFile())
-                                               : command.output;
+    QString output =
+        command.output.isEmpty()
+            ? ProposedOutputFile(app.SettingsFile(), app.DataFolder(), command.section, ui, app.MessageFile())
+            : command.output;
     output = QFileInfo(output).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(output).path())) {
         printLine(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(output).path()));
@@ -494,7 +494,12 @@ int runCommand(const ExportCommand& command)
             stock.imagesFromDb = settings.imagesFromDb;
             stock.afterConnect = catchStopSignals;
             Dataset& rows = wholeStock.Open(stock);
-            run.Init(&rows, wholeStock.RecordCount(), settings.imageFolder, true, settings.imagesFromDb, settings.forceWrite);
+            run.Init(&rows,
+                     wholeStock.RecordCount(),
+                     settings.imageFolder,
+                     true,
+                     settings.imagesFromDb,
+                     settings.forceWrite);
         } else {
             if (!loadExportList(data, app, command.list, list)) {
                 printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));

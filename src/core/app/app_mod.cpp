@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/settings_keys.h"
 #include "app/win1252.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@ namespace {
 const QString kInstallSection = QStringLiteral("Install");
 const QString kUsePrgFolderKey = QStringLiteral("UsePrgFolder");
 const QString kPasswordKeyKey = QStringLiteral("PasswordKey");
-const QString kSettingsSection = QStringLiteral("Settings");
 const QString kExportFormatSection = QStringLiteral("ExportFormat");
 const QString kImageKey = QStringLiteral("IMAGE");
 

@@ -33,9 +33,9 @@ inline constexpr std::array<ConfirmSwitch, 6> kConfirmSwitches = {{
     {ConfirmKey::AppExit, true},
     {ConfirmKey::DsDeleteSearch, true},
     {ConfirmKey::DsDeleteExport, true},
-    {ConfirmKey::ClearExportTable, true},
     {ConfirmKey::OverWriteDataFile, true},
     {ConfirmKey::OverWriteExportFile, true},
+    {ConfirmKey::ClearExportTable, true},
 }};
 
 /** The default of a switch (keys compare without regard to case); true for a name outside the table. */

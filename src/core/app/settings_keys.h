@@ -1,24 +1,68 @@
 #pragma once
 
+#include "app/setting_key.h"
+
 #include <QLatin1String>
 
-// The keys of section [Settings] of the settings file that the main window
-// reads at start and after the settings dialog closes, with their defaults.
-// The two folders default to places under the data folder (see
-// MainSettingsDefaultFolder); the others are plain values.
+#include <array>
+
+// Section [Settings] of the settings file: every key with the default the
+// settings dialog shows when it is missing. The settings dialog writes them;
+// the main window, the export run, the catalogue writer, the export helpers
+// and the FTP engine read them through this table. A reader whose default
+// differs says so where it reads the key.
 
 inline constexpr QLatin1String kSettingsSection("Settings");
 
 namespace SettingsKey {
 
-inline constexpr QLatin1String DataPath("DataPath");           // folder of the export lists
-inline constexpr QLatin1String ImagePath("ImagePath");         // folder of the part pictures
-inline constexpr QLatin1String MinPrice("minPrice");           // integer: only parts dearer than this; 0 no limit
-inline constexpr QLatin1String BruttoPrice("bruttoPrice");     // the limit applies to the price with VAT
-inline constexpr QLatin1String InStockOnly("InStockOnly");     // only parts removed from their vehicle
-inline constexpr QLatin1String ImagesFromDB("ImagesFromDB");   // pictures from the image database
-inline constexpr QLatin1String ForceWrite("ForceWrite");       // export records written straight to the file
-inline constexpr QLatin1String ShowImageInfo("ShowImageInfo"); // show whether a part has pictures
+inline constexpr FlagKey FirstStart{"FirstStart", true}; // address still to be taken from the parts database
+
+// Address of the user's business
+inline constexpr TextKey Name{"Name", ""};
+inline constexpr TextKey Zusatz{"Zusatz", ""};
+inline constexpr TextKey Street{"Street", ""}; // street and house number
+inline constexpr TextKey Country{"Country", ""};
+inline constexpr TextKey Zip{"Zip", ""};
+inline constexpr TextKey City{"City", ""};
+inline constexpr TextKey Tel{"Tel", ""};
+inline constexpr TextKey Fax{"Fax", ""};
+inline constexpr TextKey Mail{"Mail", ""};
+
+inline constexpr TextKey ExportFormat{"ExportFormat", ""}; // caption of the default format; empty: the first
+
+// Criterion ids (KRIT_ID as text, empty for none) whose property value is the
+// engine code, gearbox code, OE number, control-unit number and part maker.
+inline constexpr TextKey MotorCode{"MotorCode", ""};
+inline constexpr TextKey GetriebeCode{"GetriebeCode", ""};
+inline constexpr TextKey OENr{"OENr", ""};
+inline constexpr TextKey SteuergeraeteCode{"SteuergeraeteCode", ""};
+inline constexpr TextKey Ersatzteilhersteller{"Ersatzteilhersteller", ""};
+
+inline constexpr TextKey Language{"Language", "deu"};
+inline constexpr TextKey Currency{"Currency", "eur"};
+inline constexpr IntKey MinPrice{"minPrice", 0};            // only parts dearer than this; 0 no limit
+inline constexpr FlagKey BruttoPrice{"bruttoPrice", false}; // the limit applies to the price with VAT
+inline constexpr FlagKey InStockOnly{"InStockOnly", false}; // only parts removed from their vehicle
+inline constexpr FlagKey ImagesFromDB{"ImagesFromDB", false};
+inline constexpr FlagKey ShowImageInfo{"ShowImageInfo", false};
+inline constexpr FlagKey ForceWrite{"ForceWrite", false}; // export records written straight to the file
+inline constexpr TextKey DeepLink{"DeepLink", ""};        // link to the user's own web shop
+
+inline constexpr FlagKey Proxy{"Proxy", false};
+inline constexpr TextKey ProxyServer{"ProxyServer", ""};
+inline constexpr IntKey ProxyPort{"ProxyPort", 21};
+inline constexpr TextKey ProxyUserName{"ProxyUserName", ""};
+inline constexpr TextKey ProxyPassword{"ProxyPassword", ""}; // stored scrambled (password_scrambler.h)
+
+// The folders default to places under the data folder (SettingsDefault below);
+// the empty default here means "not set".
+inline constexpr TextKey ImagePath{"ImagePath", ""}; // folder of the part pictures
+inline constexpr TextKey DataPath{"DataPath", ""};   // folder of the export lists
+
+/** The five criterion keys in the order the settings dialog shows them. */
+inline constexpr std::array<TextKey, 5> kCriterionKeys = {
+    MotorCode, GetriebeCode, OENr, SteuergeraeteCode, Ersatzteilhersteller};
 
 } // namespace SettingsKey
 
@@ -26,11 +70,5 @@ namespace SettingsDefault {
 
 inline constexpr QLatin1String DataFolder("Daten/");         // under the data folder
 inline constexpr QLatin1String ImageFolder("Daten/Bilder/"); // under the data folder
-inline constexpr int MinPrice = 0;
-inline constexpr bool BruttoPrice = false;
-inline constexpr bool InStockOnly = false;
-inline constexpr bool ImagesFromDB = false;
-inline constexpr bool ForceWrite = false;
-inline constexpr bool ShowImageInfo = false;
 
 } // namespace SettingsDefault

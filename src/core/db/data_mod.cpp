@@ -275,10 +275,10 @@ void TDataMod::IbDbAfterConnect()
     m_zeroPadding = -1;
     m_qryStore->SetSQL(QString());
     removeColumnsBeforeVersion(*m_qryStore);
-    if (m_app.GetSettingsInteger(SettingsKey::ImagesFromDB) != 0 && !ConnectImageDb()) {
+    if (m_app.GetSettingsInteger(SettingsKey::ImagesFromDB.Name()) != 0 && !ConnectImageDb()) {
         m_ui.ShowInfoMessage(message("msgImageDBConnectError") + QStringLiteral("\n\r")
                              + message("msgResetSetupParam"));
-        TIniFile(m_app.SettingsFile()).WriteBool(kSettingsSection, SettingsKey::ImagesFromDB, false);
+        TIniFile(m_app.SettingsFile()).WriteBool(kSettingsSection, SettingsKey::ImagesFromDB.Name(), false);
     }
     LoadQueryIntoTable(QStringLiteral("select * from versandkosten where versandkosten_id > 0 order by versandkosten"),
                        m_shippingCosts);

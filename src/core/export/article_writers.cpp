@@ -1,6 +1,7 @@
 #include "export/article_writers.h"
 
 #include "app/image_files.h"
+#include "app/settings_keys.h"
 #include "db/data_mod.h"
 #include "export/bmecat_features.h"
 #include "export/bmecat_writer.h"
@@ -161,10 +162,10 @@ TArticleSources TArticleSources::FromDataMod(TDataMod& data, const QString& sett
     s.dbImageNames = [&data](int stockNo, int max) { return data.GetDbImageFileNames(stockNo, max); };
     s.kbaReferences = [&data](int stockNo, QStringList* list) { return data.GetKbaReferences(stockNo, list); };
     s.ebayNumber = [&data](int stockNo) { return data.GetEbayArticleNumber(stockNo); };
-    s.motorCode = ReadPropertyId(settingsFile, QLatin1String(PropertyKeys::MotorCode));
-    s.getriebeCode = ReadPropertyId(settingsFile, QLatin1String(PropertyKeys::GetriebeCode));
-    s.steuergeraeteCode = ReadPropertyId(settingsFile, QLatin1String(PropertyKeys::SteuergeraeteCode));
-    s.oeNr = ReadPropertyId(settingsFile, QLatin1String(PropertyKeys::OENr));
+    s.motorCode = ReadPropertyId(settingsFile, SettingsKey::MotorCode);
+    s.getriebeCode = ReadPropertyId(settingsFile, SettingsKey::GetriebeCode);
+    s.steuergeraeteCode = ReadPropertyId(settingsFile, SettingsKey::SteuergeraeteCode);
+    s.oeNr = ReadPropertyId(settingsFile, SettingsKey::OENr);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "app/string_utils.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
@@ -97,18 +98,20 @@ void TBMECat::SetTransactionType(int type)
 void TBMECat::ReadSettings(const QString& settingsFile, const QString& section)
 {
     const TIniFile ini(settingsFile);
-    const QString settings = QStringLiteral("Settings");
     XmlDeclaration = ReadKey(ini, section, BmeCatKeys::XML);
     BmeCatVersion = ReadKey(ini, section, BmeCatKeys::BmeCatVersion);
     Language = ini.ReadString(section, QStringLiteral("Language"), QStringLiteral("deu"));
     Currency = ini.ReadString(section, QStringLiteral("Currency"), QStringLiteral("EUR"));
     SupplierId = ReadKey(ini, section, BmeCatKeys::SupplierId);
     SupplierName = ReadKey(ini, section, BmeCatKeys::SupplierName);
-    AddressName = ini.ReadString(settings, QStringLiteral("Name"), SupplierName);
-    Street = ini.ReadString(settings, QStringLiteral("Street"), QString());
-    Zip = ini.ReadString(settings, QStringLiteral("Zip"), QString());
-    City = ini.ReadString(settings, QStringLiteral("City"), QString());
-    Country = ini.ReadString(settings, QStringLiteral("Country"), QStringLiteral("D"));
+    // The business address of [Settings]; the catalogue falls back to the
+    // supplier name of the format and to "D" as country where the settings
+    // dialog would show empty fields.
+    AddressName = ini.ReadString(kSettingsSection, SettingsKey::Name.Name(), SupplierName);
+    Street = ReadKey(ini, kSettingsSection, SettingsKey::Street);
+    Zip = ReadKey(ini, kSettingsSection, SettingsKey::Zip);
+    City = ReadKey(ini, kSettingsSection, SettingsKey::City);
+    Country = ini.ReadString(kSettingsSection, SettingsKey::Country.Name(), QStringLiteral("D"));
     CatalogId = ReadKey(ini, section, BmeCatKeys::CatalogId);
     CatalogVersion = ReadKey(ini, section, BmeCatKeys::CatalogVersion);
     // A catalogue without a name of its own is named after the supplier (the options page shows it empty).

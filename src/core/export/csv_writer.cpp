@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "app/string_utils.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
@@ -16,6 +17,10 @@
 #include <QFile>
 
 namespace {
+
+// A title field that is no column of the stock: the OE numbers from the
+// property list (the criterion configured under [Settings] OENr).
+const QLatin1String kOeNumberTitleField("OENr");
 
 constexpr int kMaxImages = 999;
 
@@ -110,7 +115,7 @@ QString title(const TthCSV& writer, const TArticleSources& sources, const Datase
             const QString prefix = writer.Html.titlePrefix ? writer.Html.titlePrefix(name) : QString();
             const QString suffix = writer.Html.titleSuffix ? writer.Html.titleSuffix(name) : QString();
             out += prefix + field->AsString() + suffix + QLatin1Char(' ');
-        } else if (name.compare(QLatin1String(PropertyKeys::OENr), Qt::CaseInsensitive) == 0) {
+        } else if (name.compare(kOeNumberTitleField, Qt::CaseInsensitive) == 0) {
             QString value;
             PropertyValue(text(d, "PART_PROPERTIES"), sources.oeNr, value);
             out += value + QLatin1Char(' ');
@@ -215,7 +220,7 @@ void TthCSV::ReadSettings(const QString& settingsFile, const QString& section)
     CarReference = ini.ReadBool(section, QStringLiteral("CarReference"), false);
     TitleFields =
         ini.ReadString(section, QStringLiteral("TitleFields"), QStringLiteral("ETEIL_BEZ;FABBEZ;MODELLGRPBEZ"));
-    PartMakerId = ReadPropertyId(settingsFile, QLatin1String(PropertyKeys::Ersatzteilhersteller));
+    PartMakerId = ReadPropertyId(settingsFile, SettingsKey::Ersatzteilhersteller);
 }
 
 void TthCSV::ClearRow()

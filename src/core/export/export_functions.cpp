@@ -2,6 +2,7 @@
 
 #include "app/format.h"
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "export/property_memo.h"
 #include "table/dataset.h"
 #include "table/mem_table.h"
@@ -36,9 +37,9 @@ bool matchesId(const PartProperty& property, int propertyId)
 
 } // namespace
 
-int ReadPropertyId(const QString& settingsFile, const QString& key)
+int ReadPropertyId(const QString& settingsFile, const TextKey& key)
 {
-    return TIniFile(settingsFile).ReadInteger(QLatin1String(PropertyKeys::Section), key, 0);
+    return TIniFile(settingsFile).ReadInteger(kSettingsSection, key.Name(), 0);
 }
 
 QString PartTitle(const Dataset& dataset, const QString& nameColumn, const QString& groupColumn)

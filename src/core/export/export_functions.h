@@ -11,24 +11,16 @@ class TMemTable;
 // raw record values: the XML and CSV writers escape or quote them (CsvQuote is
 // the CSV quoting itself).
 
-// Keys of section [Settings] whose integer value (default 0) is the property
-// id holding engine code, gearbox code, control-unit code, OE numbers and part
-// maker.
-namespace PropertyKeys {
-inline constexpr char Section[] = "Settings";
-inline constexpr char MotorCode[] = "MotorCode";
-inline constexpr char GetriebeCode[] = "GetriebeCode";
-inline constexpr char SteuergeraeteCode[] = "SteuergeraeteCode";
-inline constexpr char OENr[] = "OENr";
-inline constexpr char Ersatzteilhersteller[] = "Ersatzteilhersteller";
-} // namespace PropertyKeys
+struct TextKey;
 
 /**
- * The property id configured under [Settings]/key of the settings file, 0 when
- * missing or no number. The file is read on every call, so an export run reads
+ * The property id configured under one of the criterion keys of [Settings]
+ * (SettingsKey::kCriterionKeys in settings_keys.h): the settings dialog stores
+ * it as text, empty for none; here it is read as an integer, 0 when missing,
+ * empty or no number. The file is read on every call, so an export run reads
  * each id once and hands it to PropertyValue/PropertyValues for every record.
  */
-int ReadPropertyId(const QString& settingsFile, const QString& key);
+int ReadPropertyId(const QString& settingsFile, const TextKey& key);
 
 /**
  * The part title: the name column's value, followed by " (group)" unless the

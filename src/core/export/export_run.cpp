@@ -5,6 +5,7 @@
 #include "app/format.h"
 #include "app/ini_file.h"
 #include "app/paths.h"
+#include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "export/bmecat_writer.h"
@@ -22,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-const QString kSettingsSection = QStringLiteral("Settings");
 
 // The label text of the file-creation panel while a run starts.
 const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
@@ -70,7 +69,7 @@ void TExportRun::ReadSettings(const QString& section)
 {
     const QString& settingsFile = m_app.SettingsFile();
     const TIniFile ini(settingsFile);
-    DeepLink = ini.ReadString(kSettingsSection, QStringLiteral("DeepLink"), QString());
+    DeepLink = ReadKey(ini, kSettingsSection, SettingsKey::DeepLink);
     PackAsZip = readFormatKey(settingsFile, section, FormatKeys::Zip);
     ImageUrl = readFormatKey(settingsFile, section, FormatKeys::ImageUrl);
     if (!ImageUrl.endsWith(QLatin1Char('/'))) {

@@ -1,6 +1,7 @@
 #include "options/format_choice.h"
 
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "options/format_registry.h"
 
 FormatChoice ReadFormatChoice(const QString& settingsFile, bool transferOnly)
@@ -16,8 +17,7 @@ FormatChoice ReadFormatChoice(const QString& settingsFile, bool transferOnly)
     if (choice.sections.isEmpty()) {
         return choice;
     }
-    const QString wanted = TIniFile(settingsFile).ReadString(
-        QStringLiteral("Settings"), QString::fromUtf8(kExportFormatSection), QString());
+    const QString wanted = ReadKey(TIniFile(settingsFile), kSettingsSection, SettingsKey::ExportFormat);
     choice.preselected = 0;
     if (!wanted.isEmpty()) {
         for (int i = 0; i < choice.captions.size(); ++i) {

@@ -90,7 +90,7 @@ const std::array<MainCommandDef, kMainCommandCount> kCommands = {{
      QStringLiteral("Programmeinstellungen"),
      QStringLiteral("F5"),
      QStringLiteral("preferences-system"),
-     false},
+     true},
     {C::itemPartPropertyVarList,
      QStringLiteral("itemPartPropertyVarList"),
      QStringLiteral("Platzhalter für HTML-Vorlage"),

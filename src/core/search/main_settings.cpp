@@ -32,10 +32,10 @@ QString formatted(const TAppMod& app, const char* key, const QString& value)
  * to failed.
  */
 QString readFolder(
-    const TAppMod& app, UserInteraction& ui, QLatin1String key, const QString& defaultFolder, QStringList& failed)
+    const TAppMod& app, UserInteraction& ui, const TextKey& key, const QString& defaultFolder, QStringList& failed)
 {
     const TIniFile ini(app.SettingsFile());
-    const QString stored = ini.ReadString(kSettingsSection, key, QString());
+    const QString stored = ReadKey(ini, kSettingsSection, key);
     const QString folder = stored.isEmpty() ? defaultFolder : withSeparator(normalizeSeparators(stored));
     if (folderExists(folder)) {
         return withSeparator(resolvePathCaseInsensitive(folder));
@@ -46,7 +46,7 @@ QString readFolder(
     }
     bool usable = QDir().mkpath(defaultFolder) && QFileInfo(defaultFolder).isDir();
     try {
-        TIniFile(app.SettingsFile()).WriteString(kSettingsSection, key, defaultFolder);
+        TIniFile(app.SettingsFile()).WriteString(kSettingsSection, key.Name(), defaultFolder);
     } catch (const AppError&) {
         usable = false;
     }
@@ -69,11 +69,11 @@ MainSettings ReadMainSettings(const TAppMod& app, UserInteraction& ui)
     }
 
     const TIniFile ini(app.SettingsFile());
-    s.minPrice = ini.ReadInteger(kSettingsSection, SettingsKey::MinPrice, SettingsDefault::MinPrice);
-    s.bruttoPrice = ini.ReadBool(kSettingsSection, SettingsKey::BruttoPrice, SettingsDefault::BruttoPrice);
-    s.inStockOnly = ini.ReadBool(kSettingsSection, SettingsKey::InStockOnly, SettingsDefault::InStockOnly);
-    s.imagesFromDb = ini.ReadBool(kSettingsSection, SettingsKey::ImagesFromDB, SettingsDefault::ImagesFromDB);
-    s.forceWrite = ini.ReadBool(kSettingsSection, SettingsKey::ForceWrite, SettingsDefault::ForceWrite);
-    s.showImageInfo = ini.ReadBool(kSettingsSection, SettingsKey::ShowImageInfo, SettingsDefault::ShowImageInfo);
+    s.minPrice = ReadKey(ini, kSettingsSection, SettingsKey::MinPrice);
+    s.bruttoPrice = ReadKey(ini, kSettingsSection, SettingsKey::BruttoPrice);
+    s.inStockOnly = ReadKey(ini, kSettingsSection, SettingsKey::InStockOnly);
+    s.imagesFromDb = ReadKey(ini, kSettingsSection, SettingsKey::ImagesFromDB);
+    s.forceWrite = ReadKey(ini, kSettingsSection, SettingsKey::ForceWrite);
+    s.showImageInfo = ReadKey(ini, kSettingsSection, SettingsKey::ShowImageInfo);
     return s;
 }

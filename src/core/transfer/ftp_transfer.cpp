@@ -5,6 +5,7 @@
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
 #include "app/setting_key.h"
+#include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_texts.h"
@@ -22,7 +23,6 @@
 namespace {
 
 namespace Key = FtpKeys;
-const QString& kSettingsSection = FtpKeys::ProxySection;
 
 void initLibcurl()
 {
@@ -267,13 +267,13 @@ void TftpTransfer::LoadSettings(const QString& section)
     s.passive = ReadKey(ini, section, Key::PassivMode);
     s.ftpType = ReadKey(ini, section, Key::Type);
     s.caFile = ReadKey(ini, section, Key::CaFile);
-    s.proxy = ini.ReadBool(kSettingsSection, Key::Proxy, false);
+    s.proxy = ReadKey(ini, kSettingsSection, SettingsKey::Proxy);
     // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
     if (s.proxy) {
-        s.proxyServer = ini.ReadString(kSettingsSection, Key::ProxyServer, QString()).trimmed();
-        s.proxyPort = ini.ReadInteger(kSettingsSection, Key::ProxyPort, 21);
-        s.proxyUserName = ini.ReadString(kSettingsSection, Key::ProxyUserName, QString());
-        s.proxyPassword = UnscramblePassword(ini.ReadString(kSettingsSection, Key::ProxyPassword, QString()), key);
+        s.proxyServer = ReadKey(ini, kSettingsSection, SettingsKey::ProxyServer).trimmed();
+        s.proxyPort = ReadKey(ini, kSettingsSection, SettingsKey::ProxyPort);
+        s.proxyUserName = ReadKey(ini, kSettingsSection, SettingsKey::ProxyUserName);
+        s.proxyPassword = UnscramblePassword(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPassword), key);
     } else {
         s.proxyPort = 0;
     }

@@ -10,15 +10,6 @@
 class TAppMod;
 class UserInteraction;
 
-/** The proxy keys of the upload, in [Settings]; the FTP keys of the format's section are in options/ftp_options.h. */
-namespace FtpKeys {
-inline const QString ProxySection = QStringLiteral("Settings");
-inline const QString Proxy = QStringLiteral("Proxy");
-inline const QString ProxyServer = QStringLiteral("ProxyServer");
-inline const QString ProxyPort = QStringLiteral("ProxyPort");
-inline const QString ProxyUserName = QStringLiteral("ProxyUserName");
-inline const QString ProxyPassword = QStringLiteral("ProxyPassword"); // scrambled
-} // namespace FtpKeys
 
 /** The statuses of the upload engine, as its owners read them. */
 enum FtpStatus : int

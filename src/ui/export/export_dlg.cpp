@@ -16,6 +16,7 @@
 #include "options/format_choice.h"
 #include "options/format_registry.h"
 #include "options/ftp_options.h"
+#include "options/setup_dlg.h"
 #include "table/dataset.h"
 #include "transfer/ftp_transfer_frame.h"
 
@@ -41,6 +42,7 @@ TExportDlg::TExportDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
     : QDialog(parent)
     , m_form(std::make_unique<Ui::TExportDlg>())
     , m_app(app)
+    , m_data(data)
     , m_ui(ui)
 {
     m_form->setupUi(this);
@@ -64,16 +66,13 @@ void TExportDlg::FormCreate()
     m_form->grpSummary->hide();
     m_ftpFrame->hide();
 
-    // The settings dialog comes with a later version; until then the button says so.
-    m_form->btnSetup->setEnabled(false);
-    m_form->btnSetup->setToolTip(message("msgCommandNotYetAvailable"));
-
     connect(m_fileFrame, &TFileCreateFrame::OnStatus, this, &TExportDlg::FileCreateStatus);
     connect(m_ftpFrame, &TftpTransferFrame::OnStatus, this, &TExportDlg::TransferStatus);
     connect(m_form->btnStart, &QPushButton::clicked, this, &TExportDlg::btnStartClick);
     connect(m_form->btnCancel, &QPushButton::clicked, this, &TExportDlg::btnCancelClick);
     connect(m_form->btnPreview, &QPushButton::clicked, this, &TExportDlg::btnPreviewClick);
     connect(m_form->btnHelp, &QPushButton::clicked, this, &TExportDlg::btnHelpClick);
+    connect(m_form->btnSetup, &QPushButton::clicked, this, &TExportDlg::btnSetupClick);
     connect(m_form->btnBrowse, &QToolButton::clicked, this, &TExportDlg::edtFileNamePropertiesButtonClick);
     connect(m_form->btnSaveReport, &QPushButton::clicked, this, &TExportDlg::btnSaveReportClick);
     connect(m_form->edtFileName, &QLineEdit::textChanged, this, &TExportDlg::updateStart);
@@ -158,8 +157,7 @@ void TExportDlg::setChoiceEnabled(bool enabled)
 
 bool TExportDlg::Working() const
 {
-    return m_inRun || m_inTransfer || m_fileFrame->Status() == ExportRunning
-           || m_ftpFrame->Status() == FtpTransferring;
+    return m_inRun || m_inTransfer || m_fileFrame->Status() == ExportRunning || m_ftpFrame->Status() == FtpTransferring;
 }
 
 void TExportDlg::updateStart()
@@ -383,6 +381,16 @@ void TExportDlg::btnHelpClick()
     ShowHelpTopic(m_app, kHelpContext, this);
 }
 
+void TExportDlg::btnSetupClick()
+{
+    if (m_currentSection.isEmpty()) {
+        return;
+    }
+    if (ShowSetupDlg(m_app, m_data, m_ui, m_app.GetFormatNumber(m_currentSection), this)) {
+        LoadFormatSettings(m_currentSection);
+    }
+}
+
 void TExportDlg::edtFileNamePropertiesButtonClick()
 {
     QString file;
@@ -425,7 +433,8 @@ void TExportDlg::restorePlacement()
 
 void TExportDlg::storePlacement() const
 {
-    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
+    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(),
+                                  kPlacementSection); // a lost placement is no reason to keep the dialog open
 }
 
 int ShowExportDialog(QWidget* owner,

@@ -64,6 +64,8 @@ public:
     void btnCancelClick();
     void btnPreviewClick();
     void btnHelpClick();
+    /** The settings dialog at the chosen format's page; after Ok that format's settings are read again. */
+    void btnSetupClick();
     void edtFileNamePropertiesButtonClick();
     /** Saves the left-out records of the last run as a CSV file the user names. */
     void btnSaveReportClick();
@@ -98,6 +100,7 @@ private:
 
     std::unique_ptr<Ui::TExportDlg> m_form;
     const TAppMod& m_app;
+    TDataMod& m_data;
     UserInteraction& m_ui;
     TFileCreateFrame* m_fileFrame = nullptr;
     TftpTransferFrame* m_ftpFrame = nullptr;

@@ -84,6 +84,12 @@ public:
     void exportCompleteItemClick();
     /** "FTP-Transfer": uploads a file made earlier. */
     void ItemTransClick();
+    /**
+     * "&Einstellungen": the settings dialog; after Ok the settings are read
+     * again, and a changed ShowImageInfo reruns the search so that the
+     * picture column is filled anew.
+     */
+    void itemSetupClick();
 
     /**
      * Runs a command: an error it throws ends the command and is shown in the

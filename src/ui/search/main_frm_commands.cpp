@@ -9,6 +9,7 @@
 #include "app/user_interaction.h"
 #include "export/export_dlg.h"
 #include "export/part_property_var_list_dlg.h"
+#include "options/setup_dlg.h"
 #include "search/export_grid.h"
 #include "search/export_list_file.h"
 #include "search/grid_cell_editors.h"
@@ -98,6 +99,7 @@ void TMainFrm::connectCommands()
     setCommand(MainCommand::ItemExport, &TMainFrm::StartExport);
     setCommand(MainCommand::exportCompleteItem, &TMainFrm::exportCompleteItemClick);
     setCommand(MainCommand::ItemTrans, &TMainFrm::ItemTransClick);
+    setCommand(MainCommand::ItemSetup, &TMainFrm::itemSetupClick);
 
     TGridCellEditors* editors = m_grid->CellEditors();
     connect(editors, &TGridCellEditors::imageButtonClicked, this, [this](int row) {
@@ -350,5 +352,22 @@ void TMainFrm::exportCompleteItemClick()
 
 void TMainFrm::ItemTransClick()
 {
-    ShowFtpTransferDlg(m_app, m_userInteraction, this);
+    ShowFtpTransferDlg(m_app, m_data, m_userInteraction, this);
+}
+
+void TMainFrm::itemSetupClick()
+{
+    const bool showImageInfo = m_settings.showImageInfo;
+    if (!ShowSetupDlg(m_app, m_data, m_userInteraction, 0, this)) {
+        return;
+    }
+    ReadSettings();
+    m_panel->FillCarNumbers(m_settings.minPrice, m_settings.bruttoPrice);
+    if (m_settings.showImageInfo != showImageInfo && m_settings.imagesFromDb && m_tblSearch.Active()
+        && m_tblSearch.RecordCount() > 0) {
+        const BuiltFilter built = BuildFilter(m_panel->Criteria(m_settings));
+        if (!built.filter.isEmpty()) {
+            RunSearch(built.filter);
+        }
+    }
 }

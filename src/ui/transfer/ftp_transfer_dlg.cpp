@@ -10,6 +10,7 @@
 #include "app/user_interaction.h"
 #include "options/export_folder.h"
 #include "options/format_choice.h"
+#include "options/setup_dlg.h"
 #include "transfer/ftp_transfer.h"
 #include "transfer/ftp_transfer_frame.h"
 #include "transfer/transfer_files.h"
@@ -22,11 +23,12 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent)
+TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent, SetupOpener openSetup)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::TftpTransferDlg>())
     , m_app(app)
     , m_interaction(ui)
+    , m_openSetup(std::move(openSetup))
 {
     m_ui->setupUi(this);
     // A dialog border with a close box, no help button of its own in the title bar.
@@ -36,9 +38,10 @@ TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* par
     m_frame->setObjectName(QStringLiteral("ftpTransferFrame"));
     m_ui->transferLayout->addWidget(m_frame);
 
-    // There is no settings dialog yet to open at the chosen format's page.
-    m_ui->btnSetup->setEnabled(false);
-    m_ui->btnSetup->setToolTip(message("msgCommandNotYetAvailable"));
+    if (!m_openSetup) {
+        m_ui->btnSetup->setEnabled(false);
+        m_ui->btnSetup->setToolTip(message("msgCommandNotYetAvailable"));
+    }
 
     const FormatChoice choice = ReadFormatChoice(app.SettingsFile(), true);
     m_sections = choice.sections;
@@ -130,10 +133,13 @@ void TftpTransferDlg::btnHelpClick()
 
 void TftpTransferDlg::btnSetupClick()
 {
-    // The settings dialog, opened at the page of the chosen format, is still to come; the button stays disabled
-    // until then. When it closes with OK, SettingsChanged() shows what it stored: the files of a changed export
-    // folder and the new FTP settings for the next upload.
-    m_interaction.ShowInfoMessage(message("msgCommandNotYetAvailable"));
+    if (!m_openSetup || m_uploading || m_section.isEmpty()) {
+        return;
+    }
+    // After Ok the files of a changed export folder and the new FTP settings count for the next upload.
+    if (m_openSetup(m_app.GetFormatNumber(m_section), this)) {
+        SettingsChanged();
+    }
 }
 
 void TftpTransferDlg::btnStartClick()
@@ -251,8 +257,10 @@ void TftpTransferDlg::updateControls()
     m_ui->cbFiles->setEnabled(offered);
 }
 
-bool ShowFtpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent)
+bool ShowFtpTransferDlg(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent)
 {
-    TftpTransferDlg dlg(app, ui, parent);
+    TftpTransferDlg dlg(app, ui, parent, [&app, &data, &ui](int page, QWidget* owner) {
+        return ShowSetupDlg(app, data, ui, page, owner);
+    });
     return dlg.exec() == QDialog::Accepted;
 }

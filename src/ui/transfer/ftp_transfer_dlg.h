@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class TAppMod;
+class TDataMod;
 class TftpTransferFrame;
 class UserInteraction;
 
@@ -35,7 +37,11 @@ class TftpTransferDlg : public QDialog
 public:
     static constexpr int kHelpContext = 400;
 
-    TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent = nullptr);
+    /** Opens the settings dialog at a page (a format number); true when it closed with Ok. */
+    using SetupOpener = std::function<bool(int page, QWidget* parent)>;
+
+    /** Without an opener the button "&Einstellungen" stays disabled. */
+    TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent = nullptr, SetupOpener openSetup = {});
     ~TftpTransferDlg() override;
 
     /** Makes a format the chosen one: its file list and FTP settings. The chosen one again changes nothing. */
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<Ui::TftpTransferDlg> m_ui;
     TAppMod& m_app;
     UserInteraction& m_interaction;
+    SetupOpener m_openSetup;
     TftpTransferFrame* m_frame = nullptr;
     QStringList m_sections;
     QString m_section;
@@ -88,4 +95,4 @@ private:
 };
 
 /** Shows the FTP transfer dialog modally over parent; true when it closed after a complete upload. */
-bool ShowFtpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent);
+bool ShowFtpTransferDlg(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent);

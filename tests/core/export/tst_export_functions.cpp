@@ -1,5 +1,6 @@
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "export/export_functions.h"
 #include "export/property_memo.h"
 #include "search/export_table_columns.h"
@@ -459,17 +460,17 @@ void TestExportFunctions::readPropertyId()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("settings.ini"));
-    QCOMPARE(ReadPropertyId(file, QLatin1String(PropertyKeys::MotorCode)), 0); // no file yet
+    QCOMPARE(ReadPropertyId(file, SettingsKey::MotorCode), 0); // no file yet
 
     TIniFile ini(file);
-    ini.WriteString(QStringLiteral("settings"), QLatin1String(PropertyKeys::MotorCode), QStringLiteral("12"));
-    ini.WriteString(QStringLiteral("Settings"), QLatin1String(PropertyKeys::OENr), QStringLiteral("abc"));
-    ini.WriteString(QStringLiteral("Other"), QLatin1String(PropertyKeys::GetriebeCode), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("settings"), SettingsKey::MotorCode.Name(), QStringLiteral("12"));
+    ini.WriteString(QStringLiteral("Settings"), SettingsKey::OENr.Name(), QStringLiteral("abc"));
+    ini.WriteString(QStringLiteral("Other"), SettingsKey::GetriebeCode.Name(), QStringLiteral("3"));
 
-    QCOMPARE(ReadPropertyId(file, QLatin1String(PropertyKeys::MotorCode)), 12);
-    QCOMPARE(ReadPropertyId(file, QLatin1String(PropertyKeys::OENr)), 0);
-    QCOMPARE(ReadPropertyId(file, QLatin1String(PropertyKeys::GetriebeCode)), 0);
-    QCOMPARE(ReadPropertyId(file, QLatin1String(PropertyKeys::Ersatzteilhersteller)), 0);
+    QCOMPARE(ReadPropertyId(file, SettingsKey::MotorCode), 12);
+    QCOMPARE(ReadPropertyId(file, SettingsKey::OENr), 0);
+    QCOMPARE(ReadPropertyId(file, SettingsKey::GetriebeCode), 0);
+    QCOMPARE(ReadPropertyId(file, SettingsKey::Ersatzteilhersteller), 0);
 }
 
 void TestExportFunctions::fieldHasValue_data()

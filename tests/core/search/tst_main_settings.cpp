@@ -30,7 +30,7 @@ struct Installation
         app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
     }
     TIniFile ini() const { return TIniFile(app->SettingsFile()); }
-    QString stored(QLatin1String key) const
+    QString stored(const QString& key) const
     {
         return ini().ReadString(kSettingsSection, key, QStringLiteral("<none>"));
     }
@@ -71,7 +71,7 @@ private slots:
         Installation inst;
         const QString storedPath = stored.isEmpty() ? QString() : inst.dir.filePath(stored);
         if (!stored.isEmpty()) {
-            inst.ini().WriteString(kSettingsSection, QLatin1String(key.toLatin1()), storedPath);
+            inst.ini().WriteString(kSettingsSection, key, storedPath);
         }
         if (exists) {
             QVERIFY(QDir().mkpath(storedPath));
@@ -82,12 +82,12 @@ private slots:
 
         if (exists) {
             QCOMPARE(got, storedPath.endsWith(QLatin1Char('/')) ? storedPath : storedPath + QLatin1Char('/'));
-            QCOMPARE(inst.stored(QLatin1String(key.toLatin1())), storedPath); // left as the user wrote it
+            QCOMPARE(inst.stored(key), storedPath); // left as the user wrote it
         } else {
             const QString expected = inst.prog + defaultFolder;
             QCOMPARE(got, expected);
             QVERIFY(QFileInfo(expected).isDir());
-            QCOMPARE(inst.stored(QLatin1String(key.toLatin1())), expected);
+            QCOMPARE(inst.stored(key), expected);
         }
         const QStringList expectedMessages = told ? QStringList{FormatText(inst.msg("msgFolderNotFound"), storedPath)
                                                                 + QLatin1Char(' ') + inst.msg("msgFolderToDefault")}
@@ -103,8 +103,9 @@ private slots:
         QFile blocker(inst.prog + QStringLiteral("Daten"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        inst.ini().WriteString(kSettingsSection, SettingsKey::DataPath, inst.dir.filePath(QStringLiteral("weg")));
-        inst.ini().WriteInteger(kSettingsSection, SettingsKey::MinPrice, 50);
+        inst.ini().WriteString(
+            kSettingsSection, SettingsKey::DataPath.Name(), inst.dir.filePath(QStringLiteral("weg")));
+        inst.ini().WriteInteger(kSettingsSection, SettingsKey::MinPrice.Name(), 50);
 
         const MainSettings s = ReadMainSettings(*inst.app, inst.ui);
         QCOMPARE(s.dataPath, inst.prog + QStringLiteral("Daten/"));
@@ -154,15 +155,15 @@ private slots:
         Installation inst;
         TIniFile ini = inst.ini();
         if (!minPrice.isEmpty()) {
-            ini.WriteString(kSettingsSection, SettingsKey::MinPrice, minPrice);
+            ini.WriteString(kSettingsSection, SettingsKey::MinPrice.Name(), minPrice);
         }
         if (!flag.isEmpty()) {
-            for (QLatin1String key : {SettingsKey::BruttoPrice,
-                                      SettingsKey::InStockOnly,
-                                      SettingsKey::ImagesFromDB,
-                                      SettingsKey::ForceWrite,
-                                      SettingsKey::ShowImageInfo}) {
-                ini.WriteString(kSettingsSection, key, flag);
+            for (const FlagKey& key : {SettingsKey::BruttoPrice,
+                                       SettingsKey::InStockOnly,
+                                       SettingsKey::ImagesFromDB,
+                                       SettingsKey::ForceWrite,
+                                       SettingsKey::ShowImageInfo}) {
+                ini.WriteString(kSettingsSection, key.Name(), flag);
             }
         }
         const MainSettings s = ReadMainSettings(*inst.app, inst.ui);

@@ -153,10 +153,9 @@ private slots:
                 QCOMPARE(StateOf(some, c.id).enabled, !missing && StateOf(full, c.id).enabled);
             }
         }
-        // As shipped now, the settings come with their dialog.
+        // As shipped now every command is built, the settings dialog included.
         const MainCommandStates shipped = CommandStatesFor(MainWindowState{MainTab::Export, 9, 9, false});
-        QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return !s.enabled; }),
-                 QStringList({QStringLiteral("ItemSetup")}));
+        QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return !s.enabled; }), QStringList());
     }
 
     // While a long operation walks the tables nothing may start that changes them, on either tab.

@@ -1,0 +1,373 @@
+#include "options/setup_dlg.h"
+
+#include "ui_setup_dlg.h"
+
+#include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/help_window.h"
+#include "app/ini_file.h"
+#include "app/user_interaction.h"
+#include "app/window_geometry.h"
+#include "db/data_mod.h"
+#include "options/format_registry.h"
+#include "options/option_frames.h"
+
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("TSetupDlg");
+
+// Help offset of each page (added to the dialog's help context), by page index.
+constexpr std::array<int, TSetupDlg::kPageCount> kHelpOffsets = {1, 1, 3, 4, 2, 5, 6, 7, 8, 9};
+
+QWidget* formatPage(const Ui::TSetupDlg& form, int index)
+{
+    const std::array<QWidget*, TSetupDlg::kPageCount> pages = {form.tsProgram,
+                                                               form.tsFormat1,
+                                                               form.tsFormat2,
+                                                               form.tsFormat3,
+                                                               form.tsFormat4,
+                                                               form.tsFormat5,
+                                                               form.tsFormat6,
+                                                               form.tsFormat7,
+                                                               form.tsFormat8,
+                                                               form.tsFormat9};
+    return pages[static_cast<std::size_t>(index)];
+}
+
+void selectCriterion(QComboBox* box, const QString& id)
+{
+    box->setCurrentIndex(id.isEmpty() ? -1 : box->findData(id.toInt()));
+}
+
+QString criterionOf(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QString() : QString::number(box->currentData().toInt());
+}
+
+} // namespace
+
+TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent, FrameFactory makeFrame)
+    : QDialog(parent)
+    , m_form(std::make_unique<Ui::TSetupDlg>())
+    , m_app(app)
+    , m_data(data)
+    , m_ui(ui)
+    , m_context{app, data, ui}
+{
+    m_criteria = LoadCriteria(m_data);
+
+    m_form->setupUi(this);
+    m_form->pcProgram->setCurrentWidget(m_form->tsAddress);
+    m_form->edProxyPort->setValidator(new QIntValidator(1, 65535, m_form->edProxyPort));
+
+    m_criterionBoxes = {m_form->cbMotorCode,
+                        m_form->cbGetriebeCode,
+                        m_form->cbOENr,
+                        m_form->cbSteuergeraeteCode,
+                        m_form->cbErsatzteilhersteller};
+    for (QComboBox* box : m_criterionBoxes) {
+        for (const Criterion& c : m_criteria) {
+            box->addItem(c.name, c.id);
+        }
+        box->setMaxVisibleItems(20);
+        box->setMinimumContentsLength(18); // room for the criterion names, not only for the arrow
+        box->setCurrentIndex(-1);
+        box->installEventFilter(this);
+    }
+
+    loadFormatPages(makeFrame ? makeFrame : FrameFactory(&CreateOptionFrame));
+    showGeneral(LoadGeneralSettings(m_app, m_data, m_ui, m_criteria));
+
+    connect(m_form->btnOk, &QPushButton::clicked, this, &TSetupDlg::btnOkClick);
+    connect(m_form->btnCancel, &QPushButton::clicked, this, &TSetupDlg::reject);
+    connect(m_form->btnHelp, &QPushButton::clicked, this, &TSetupDlg::btnHelpClick);
+    connect(m_form->cbImagesFromDB, &QCheckBox::clicked, this, &TSetupDlg::imagesFromDbClicked);
+    connect(m_form->btnImagePath, &QToolButton::clicked, this, [this] { selectFolder(m_form->edImagePath); });
+    connect(m_form->btnDataPath, &QToolButton::clicked, this, [this] { selectFolder(m_form->edDataPath); });
+    // The password shows in clear only while the button is held down.
+    connect(m_form->btnShowPassword, &QToolButton::pressed, this, [this] {
+        m_form->edProxyPassword->setEchoMode(QLineEdit::Normal);
+    });
+    connect(m_form->btnShowPassword, &QToolButton::released, this, [this] {
+        m_form->edProxyPassword->setEchoMode(QLineEdit::Password);
+    });
+
+    ApplyWindowPlacement(*this, TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {}));
+}
+
+TSetupDlg::~TSetupDlg() = default;
+
+void TSetupDlg::loadFormatPages(const FrameFactory& makeFrame)
+{
+    const QString settingsFile = m_app.SettingsFile();
+    std::array<bool, kPageCount> listed{};
+    listed[0] = true;
+    for (const ExportFormatEntry& format : readExportFormats(settingsFile)) {
+        const int n = format.number;
+        if (n < kFirstFormatNumber || n > kLastFormatNumber || listed[static_cast<std::size_t>(n)]) {
+            continue; // a number without a page, or a page already given to an earlier entry
+        }
+        listed[static_cast<std::size_t>(n)] = true;
+        const QString caption = readFormatKey(settingsFile, format.section, FormatKeys::Caption);
+        m_form->pcMain->setTabText(n, caption);
+        m_form->cbExportFormat->addItem(caption);
+
+        QWidget* page = formatPage(*m_form, n);
+        std::unique_ptr<TOptionFrame> frame = makeFrame(n, m_context, page);
+        if (!frame) {
+            continue;
+        }
+        try {
+            frame->LoadOptions(format.section);
+        } catch (const AppError& e) {
+            // This page alone cannot be edited: it shows why and saves nothing.
+            frame.reset();
+            auto* reason = new QLabel(e.message(), page);
+            reason->setObjectName(QStringLiteral("lblLoadError"));
+            reason->setWordWrap(true);
+            reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            page->layout()->addWidget(reason);
+            m_form->pcMain->setTabToolTip(n, e.message());
+            continue;
+        }
+        page->layout()->addWidget(frame.get());
+        m_frames[static_cast<std::size_t>(n)] = frame.release(); // owned by the page from here
+    }
+    for (int n = kFirstFormatNumber; n <= kLastFormatNumber; ++n) {
+        m_form->pcMain->setTabVisible(n, listed[static_cast<std::size_t>(n)]);
+    }
+}
+
+void TSetupDlg::showGeneral(const GeneralSettings& s)
+{
+    Ui::TSetupDlg& f = *m_form;
+    f.edName->setText(s.name);
+    f.edZusatz->setText(s.zusatz);
+    f.edStreet->setText(s.street);
+    f.edCountry->setText(s.country);
+    f.edZip->setText(s.zip);
+    f.edCity->setText(s.city);
+    f.edTel->setText(s.tel);
+    f.edFax->setText(s.fax);
+    f.edMail->setText(s.mail);
+
+    const int format = s.exportFormat.isEmpty() ? -1 : f.cbExportFormat->findText(s.exportFormat, Qt::MatchFixedString);
+    f.cbExportFormat->setCurrentIndex(format >= 0 ? format : 0);
+    for (std::size_t i = 0; i < m_criterionBoxes.size(); ++i) {
+        selectCriterion(m_criterionBoxes[i], s.criteria[i]);
+    }
+    f.edLanguage->setText(s.language);
+    f.edCurrency->setText(s.currency);
+    f.seMinPrice->setValue(s.minPrice);
+    f.cbBruttoPrice->setChecked(s.bruttoPrice);
+    f.cbInStockOnly->setChecked(s.inStockOnly);
+    f.cbImagesFromDB->setChecked(s.imagesFromDb);
+    f.cbShowImageInfo->setChecked(s.showImageInfo);
+    f.cbForceWrite->setChecked(s.forceWrite);
+    f.edDeepLink->setText(s.deepLink);
+
+    f.cbProxy->setChecked(s.proxy);
+    f.edProxyServer->setText(s.proxyServer);
+    f.edProxyPort->setText(s.proxyPort);
+    f.edProxyUserName->setText(s.proxyUserName);
+    f.edProxyPassword->setText(s.proxyPassword);
+
+    f.edDataPath->setText(s.dataPath);
+    f.edImagePath->setText(s.imagePath);
+
+    const std::array<QCheckBox*, kConfirmSwitches.size()> confirm = {f.cbConfirmAppExit,
+                                                                     f.cbConfirmDsDeleteSearch,
+                                                                     f.cbConfirmDsDeleteExport,
+                                                                     f.cbConfirmOverWriteDataFile,
+                                                                     f.cbConfirmOverWriteExportFile,
+                                                                     f.cbConfirmClearExportTable};
+    for (std::size_t i = 0; i < confirm.size(); ++i) {
+        confirm[i]->setChecked(s.confirm[i]);
+    }
+}
+
+GeneralSettings TSetupDlg::gatherGeneral() const
+{
+    const Ui::TSetupDlg& f = *m_form;
+    GeneralSettings s;
+    s.name = f.edName->text();
+    s.zusatz = f.edZusatz->text();
+    s.street = f.edStreet->text();
+    s.country = f.edCountry->text();
+    s.zip = f.edZip->text();
+    s.city = f.edCity->text();
+    s.tel = f.edTel->text();
+    s.fax = f.edFax->text();
+    s.mail = f.edMail->text();
+
+    s.exportFormat = f.cbExportFormat->currentText();
+    for (std::size_t i = 0; i < m_criterionBoxes.size(); ++i) {
+        s.criteria[i] = criterionOf(m_criterionBoxes[i]);
+    }
+    s.language = f.edLanguage->text();
+    s.currency = f.edCurrency->text();
+    s.minPrice = f.seMinPrice->value();
+    s.bruttoPrice = f.cbBruttoPrice->isChecked();
+    s.inStockOnly = f.cbInStockOnly->isChecked();
+    s.imagesFromDb = f.cbImagesFromDB->isChecked();
+    s.showImageInfo = f.cbShowImageInfo->isChecked();
+    s.forceWrite = f.cbForceWrite->isChecked();
+    s.deepLink = f.edDeepLink->text();
+
+    s.proxy = f.cbProxy->isChecked();
+    s.proxyServer = f.edProxyServer->text();
+    s.proxyPort = f.edProxyPort->text();
+    s.proxyUserName = f.edProxyUserName->text();
+    s.proxyPassword = f.edProxyPassword->text();
+
+    s.dataPath = f.edDataPath->text().trimmed();
+    s.imagePath = f.edImagePath->text().trimmed();
+
+    s.confirm = {f.cbConfirmAppExit->isChecked(),
+                 f.cbConfirmDsDeleteSearch->isChecked(),
+                 f.cbConfirmDsDeleteExport->isChecked(),
+                 f.cbConfirmOverWriteDataFile->isChecked(),
+                 f.cbConfirmOverWriteExportFile->isChecked(),
+                 f.cbConfirmClearExportTable->isChecked()};
+    return s;
+}
+
+void TSetupDlg::SetActivePage(int pageIndex)
+{
+    if (pageIndex >= 0 && pageIndex < kPageCount && m_form->pcMain->isTabVisible(pageIndex)) {
+        m_form->pcMain->setCurrentIndex(pageIndex);
+    }
+}
+
+QTabWidget* TSetupDlg::Pages() const
+{
+    return m_form->pcMain;
+}
+
+TOptionFrame* TSetupDlg::FrameOf(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= kPageCount) {
+        return nullptr;
+    }
+    return m_frames[static_cast<std::size_t>(pageIndex)];
+}
+
+int TSetupDlg::HelpContext() const
+{
+    const int page = m_form->pcMain->currentIndex();
+    return kHelpContext + (page >= 0 && page < kPageCount ? kHelpOffsets[static_cast<std::size_t>(page)] : 0);
+}
+
+bool TSetupDlg::checkFolders()
+{
+    for (QLineEdit* field : {m_form->edImagePath, m_form->edDataPath}) {
+        const QString error = FolderFieldError(m_app, field->text());
+        if (!error.isEmpty()) {
+            m_form->pcMain->setCurrentWidget(m_form->tsProgram);
+            m_form->pcProgram->setCurrentWidget(m_form->tsFolders);
+            field->setFocus();
+            m_ui.ShowErrorMessage(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TSetupDlg::selectFolder(QLineEdit* field)
+{
+    QString folder;
+    if (m_ui.SelectFolder(field->text(), folder)) {
+        field->setText(folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    }
+}
+
+void TSetupDlg::imagesFromDbClicked(bool checked)
+{
+    if (!checked) {
+        return;
+    }
+    bool connected = false;
+    try {
+        connected = m_data.ConnectImageDb();
+    } catch (const AppError&) {
+        connected = false;
+    }
+    if (!connected) {
+        m_ui.ShowInfoMessage(m_app.GetMessageText(QStringLiteral("msgImageDBConnectError")) + QStringLiteral("\n\r")
+                             + m_app.GetMessageText(QStringLiteral("msgResetSetupParam")));
+        m_form->cbImagesFromDB->setChecked(false);
+    }
+}
+
+void TSetupDlg::btnOkClick()
+{
+    if (!checkFolders()) {
+        return;
+    }
+    GeneralSettings s = gatherGeneral();
+    TIniBatch batch(m_app.SettingsFile());
+    try {
+        SaveGeneralSettings(m_app, s, batch);
+        for (int n = kFirstFormatNumber; n <= kLastFormatNumber; ++n) {
+            if (TOptionFrame* frame = FrameOf(n); frame != nullptr && m_form->pcMain->isTabVisible(n)) {
+                frame->SaveOptions(batch);
+            }
+        }
+        batch.Commit();
+    } catch (const AppError& e) {
+        m_ui.ShowErrorMessage(e.message());
+        return; // the file is as it was; the user may try again or cancel
+    }
+    // What was written: the port as stored, the default folders as created.
+    m_form->edProxyPort->setText(s.proxyPort);
+    m_form->edDataPath->setText(s.dataPath);
+    m_form->edImagePath->setText(s.imagePath);
+    accept();
+}
+
+void TSetupDlg::btnHelpClick()
+{
+    ShowHelpTopic(m_app, HelpContext(), this);
+}
+
+void TSetupDlg::done(int result)
+{
+    for (TOptionFrame* frame : m_frames) {
+        if (frame != nullptr) {
+            frame->ReleaseOptions();
+        }
+    }
+    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to stay
+    QDialog::done(result);
+}
+
+bool TSetupDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        for (QComboBox* box : m_criterionBoxes) {
+            if (watched == box && box->currentIndex() >= 0) {
+                box->setCurrentIndex(-1); // Esc clears the choice instead of closing the dialog
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ShowSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, int page, QWidget* parent)
+{
+    std::unique_ptr<TSetupDlg> dialog;
+    try {
+        dialog = std::make_unique<TSetupDlg>(app, data, ui, parent);
+    } catch (const AppError& e) {
+        ui.ShowErrorMessage(e.message());
+        return false;
+    }
+    dialog->SetActivePage(page);
+    return dialog->exec() == QDialog::Accepted;
+}
