@@ -11,7 +11,9 @@
 #include "export/csv_writer.h"
 #include "export/image_packer.h"
 #include "export/property_memo.h"
+#include "options/csv_options.h"
 #include "options/format_registry.h"
+#include "table/binary_copy.h"
 #include "table/display_format.h"
 #include "table/table_text_file.h"
 
@@ -38,14 +40,6 @@ double readDecimal(const TIniFile& ini, const QString& section, const QString& k
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? value : defaultValue;
-}
-
-/** The same file name with another extension: the binary snapshots sit beside their text tables. */
-QString withExtension(const QString& file, const QString& extension)
-{
-    const QFileInfo info(file);
-    const QString folder = file.left(file.size() - info.fileName().size());
-    return folder + info.completeBaseName() + extension;
 }
 
 } // namespace
@@ -91,12 +85,12 @@ void TExportRun::ReadSettings(const QString& section)
     ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
     PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
-    IncludeWithoutShipping = !ini.ReadBool(section, QStringLiteral("OnlyPartsWithShippingCosts"), true);
+    IncludeWithoutShipping = !ReadKey(ini, section, CsvKeys::OnlyPartsWithShippingCosts);
     NoShippingCosts = ini.ReadBool(section, QStringLiteral("NoShippingCosts"), false);
     PriceUpdatePercent = readDecimal(ini, section, QStringLiteral("PriceUpdatePercent"), 0);
     ShippingCostsPercent = readDecimal(ini, section, QStringLiteral("ShippingCostsPercent"), 0);
-    FreeShipping = ini.ReadBool(section, QStringLiteral("FreeShipping"), false);
-    AddShippingCostToPrice = ini.ReadBool(section, QStringLiteral("AddShippingCostToPrice"), true);
+    FreeShipping = ReadKey(ini, section, CsvKeys::FreeShipping) != 0;
+    AddShippingCostToPrice = ReadKey(ini, section, CsvKeys::AddShippingCostToPrice);
 
     SupportFolder = FormatSupportFolder(m_app.SysFolder(), section);
     TemplateFile = findSupportFile(SupportFolder, QStringLiteral("BMECatSpez.ini"));
@@ -394,12 +388,10 @@ void TExportRun::note(const QString& text)
 // is often read-only, so a copy that cannot be written is only noted.
 void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
 {
-    const QString copy = withExtension(textFile, QStringLiteral(".HV"));
-    try {
-        table.SaveToBinaryFile(copy);
-    } catch (const std::exception& e) {
+    const QString error = SaveBinaryCopy(table, textFile);
+    if (!error.isEmpty()) {
         note(QStringLiteral("Hinweis: die Kopie %1 wurde nicht geschrieben (%2); der Export läuft weiter.")
-                 .arg(copy, QString::fromUtf8(e.what())));
+                 .arg(BinaryCopyName(textFile), error));
     }
 }
 
