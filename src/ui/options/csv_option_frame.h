@@ -1,0 +1,56 @@
+#pragma once
+
+#include "options/csv_options.h"
+#include "options/option_frame.h"
+#include "options/title_fields.h"
+
+#include <memory>
+
+namespace Ui {
+class TthOptionFrame;
+}
+
+/**
+ * The page of a CSV format (Teilehaber): export folder, image address, trader
+ * id, the vehicle list, the FTP settings, the criteria exported as
+ * properties, the shipping choice and the title line. What it loads and saves
+ * is LoadCsvOptions / SaveCsvOptions; the page shows it.
+ *
+ * On "Versand" the shipping frame is shown with shipping costs and the price
+ * group with free shipping; OnlyPartsWithShippingCosts is stored from the one
+ * that is shown.
+ */
+class TthOptionFrame : public TOptionFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TthOptionFrame(const OptionContext& context, QWidget* parent = nullptr);
+    ~TthOptionFrame() override;
+
+    void LoadOptions(const QString& section) override;
+    void SaveOptions(TIniBatch& batch) override;
+    void ReleaseOptions() override;
+
+    /** The values of the controls of this page (not of the embedded frames). */
+    TCsvOptions Options() const;
+
+protected:
+    TthOptionFrame(const OptionContext& context, int formatNumber, QWidget* parent);
+
+private:
+    void btnExportPathClick();
+    void showShippingChoice();
+
+    std::unique_ptr<Ui::TthOptionFrame> m_ui;
+    TTitleFieldList m_titles;
+};
+
+/** The page of the ATM format: the Teilehaber page under another format number. */
+class TATMOptionFrame : public TthOptionFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TATMOptionFrame(const OptionContext& context, QWidget* parent = nullptr);
+};
