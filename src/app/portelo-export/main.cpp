@@ -330,7 +330,7 @@ int storePassword(const ExportCommand& command)
             return ExitUsage;
         }
         section = command.section;
-        key = FtpKeys::Password;
+        key = FtpKeys::Password.Name();
         what = QStringLiteral("Das FTP-Passwort des Exportformats %1").arg(section);
     }
     QByteArray typed;

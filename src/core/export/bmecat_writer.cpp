@@ -7,6 +7,7 @@
 #include "app/win1252.h"
 #include "export/record_walk.h"
 #include "export/xml_text.h"
+#include "options/bmecat_options.h"
 #include "table/dataset.h"
 #include "table/mem_table.h"
 
@@ -97,21 +98,21 @@ void TBMECat::ReadSettings(const QString& settingsFile, const QString& section)
 {
     const TIniFile ini(settingsFile);
     const QString settings = QStringLiteral("Settings");
-    XmlDeclaration = ini.ReadString(
-        section, QStringLiteral("XML"), QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    BmeCatVersion = ini.ReadString(section, QStringLiteral("BmeCatVersion"), QStringLiteral("1.2"));
+    XmlDeclaration = ReadKey(ini, section, BmeCatKeys::XML);
+    BmeCatVersion = ReadKey(ini, section, BmeCatKeys::BmeCatVersion);
     Language = ini.ReadString(section, QStringLiteral("Language"), QStringLiteral("deu"));
     Currency = ini.ReadString(section, QStringLiteral("Currency"), QStringLiteral("EUR"));
-    SupplierId = ini.ReadString(section, QStringLiteral("SupplierId"), QString());
-    SupplierName = ini.ReadString(section, QStringLiteral("SupplierName"), QString());
+    SupplierId = ReadKey(ini, section, BmeCatKeys::SupplierId);
+    SupplierName = ReadKey(ini, section, BmeCatKeys::SupplierName);
     AddressName = ini.ReadString(settings, QStringLiteral("Name"), SupplierName);
     Street = ini.ReadString(settings, QStringLiteral("Street"), QString());
     Zip = ini.ReadString(settings, QStringLiteral("Zip"), QString());
     City = ini.ReadString(settings, QStringLiteral("City"), QString());
     Country = ini.ReadString(settings, QStringLiteral("Country"), QStringLiteral("D"));
-    CatalogId = ini.ReadString(section, QStringLiteral("CatalogId"), QStringLiteral("1"));
-    CatalogVersion = ini.ReadString(section, QStringLiteral("CatalogVersion"), QStringLiteral("1.0"));
-    CatalogName = ini.ReadString(section, QStringLiteral("CatalogName"), SupplierName);
+    CatalogId = ReadKey(ini, section, BmeCatKeys::CatalogId);
+    CatalogVersion = ReadKey(ini, section, BmeCatKeys::CatalogVersion);
+    // A catalogue without a name of its own is named after the supplier (the options page shows it empty).
+    CatalogName = ini.ReadString(section, BmeCatKeys::CatalogName.Name(), SupplierName);
 }
 
 void TBMECat::LoadTemplates(const QString& templateFile)

@@ -13,6 +13,7 @@
 #include "export/property_memo.h"
 #include "options/csv_options.h"
 #include "options/format_registry.h"
+#include "options/shipping_options.h"
 #include "table/binary_copy.h"
 #include "table/display_format.h"
 #include "table/table_text_file.h"
@@ -28,19 +29,6 @@ const QString kSettingsSection = QStringLiteral("Settings");
 
 // The label text of the file-creation panel while a run starts.
 const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
-
-/** A decimal setting in the system's notation ("2,5" with a German locale); "." is accepted too. */
-double readDecimal(const TIniFile& ini, const QString& section, const QString& key, double defaultValue)
-{
-    QString text = ini.ReadString(section, key, QString()).trimmed();
-    if (text.isEmpty()) {
-        return defaultValue;
-    }
-    text.replace(SystemDecimalSeparator(), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : defaultValue;
-}
 
 } // namespace
 
@@ -85,10 +73,12 @@ void TExportRun::ReadSettings(const QString& section)
     ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
     PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
-    IncludeWithoutShipping = !ReadKey(ini, section, CsvKeys::OnlyPartsWithShippingCosts);
-    NoShippingCosts = ini.ReadBool(section, QStringLiteral("NoShippingCosts"), false);
-    PriceUpdatePercent = readDecimal(ini, section, QStringLiteral("PriceUpdatePercent"), 0);
-    ShippingCostsPercent = readDecimal(ini, section, QStringLiteral("ShippingCostsPercent"), 0);
+    IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
+    // A format whose shipping choices were never saved ships nothing free: the
+    // run counts a missing NoShippingCosts as false, the options page as true.
+    NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
+    PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
+    ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
     FreeShipping = ReadKey(ini, section, CsvKeys::FreeShipping) != 0;
     AddShippingCostToPrice = ReadKey(ini, section, CsvKeys::AddShippingCostToPrice);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/setting_key.h"
+#include "options/shipping_options.h"
 
 #include <QString>
 
@@ -20,7 +21,8 @@ inline constexpr TextKey TitleFields{"TitleFields", "ETEIL_BEZ;FABBEZ;MODELLGRPB
 /** 0: the portal shows shipping costs; 1: free shipping. */
 inline constexpr IntKey FreeShipping{"FreeShipping", 0};
 inline constexpr FlagKey AddShippingCostToPrice{"AddShippingCostToPrice", true};
-inline constexpr FlagKey OnlyPartsWithShippingCosts{"OnlyPartsWithShippingCosts", true};
+/** The key of the shipping frame: the price group's check box stands in for it with free shipping. */
+inline constexpr FlagKey OnlyPartsWithShippingCosts = ShippingKeys::OnlyPartsWithShippingCosts;
 // Installed or edited by hand; read by the CSV writer only.
 inline constexpr IntKey ImageCount{"ImageCount", 6};
 inline constexpr TextKey FieldDelimiter{"FieldDelimiter", "|"};

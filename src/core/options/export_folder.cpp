@@ -64,6 +64,14 @@ QString SaveExportFolder(const QString& settingsFile,
     return folder;
 }
 
+QString SaveExportFolder(
+    TIniBatch& batch, const QString& section, const QString& value, const QString& dataFolder, QString* error)
+{
+    const QString folder = SecureExportFolder(value, dataFolder, section, error);
+    batch.WriteString(section, QString::fromUtf8(FormatKeys::ExportPath), folder);
+    return folder;
+}
+
 QString ProposedOutputFile(const QString& settingsFile,
                            const QString& dataFolder,
                            const QString& section,
@@ -79,7 +87,8 @@ QString ProposedOutputFile(const QString& settingsFile,
     return folder + QStringLiteral("unbenannt.") + format.defaultExt;
 }
 
-QString UsableExportFolder(const QString& settingsFile, const QString& dataFolder, const QString& section, QString* error)
+QString
+UsableExportFolder(const QString& settingsFile, const QString& dataFolder, const QString& section, QString* error)
 {
     if (error) {
         error->clear();

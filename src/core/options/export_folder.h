@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TIniBatch;
 class UserInteraction;
 
 // The export folder of a format (key ExportPath of its section) as every option
@@ -40,6 +41,17 @@ SecureExportFolder(const QString& value, const QString& dataFolder, const QStrin
  * A settings file that cannot be written throws AppError.
  */
 QString SaveExportFolder(const QString& settingsFile,
+                         const QString& section,
+                         const QString& value,
+                         const QString& dataFolder,
+                         QString* error = nullptr);
+
+/**
+ * SecureExportFolder, then puts the result under ExportPath into batch (the
+ * option pages' form: the settings dialog writes all pages at once) and
+ * returns it.
+ */
+QString SaveExportFolder(TIniBatch& batch,
                          const QString& section,
                          const QString& value,
                          const QString& dataFolder,

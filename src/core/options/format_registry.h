@@ -70,7 +70,8 @@ QString findSupportFile(const QString& folder, const QString& fileName);
 
 // The keys that every format section understands, each with its name and the
 // default that every reader uses. ExportPath has no fixed default: see
-// defaultExportFolder().
+// defaultExportFolder(). The FTP keys, ftpAutoStart among them, are in
+// options/ftp_options.h.
 namespace FormatKeys {
 
 using Text = TextKey;
@@ -86,7 +87,6 @@ inline constexpr Flag Transfer{"Transfer", false};
 inline constexpr Text ImageUrl{"ImageUrl", ""};
 inline constexpr Flag WebImages{"WebImages", false};
 inline constexpr Text KritList{"KritList", ""};
-inline constexpr Flag FtpAutoStart{"ftpAutoStart", true};
 
 } // namespace FormatKeys
 

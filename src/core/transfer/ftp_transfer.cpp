@@ -4,6 +4,7 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
+#include "app/setting_key.h"
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_texts.h"
@@ -257,14 +258,15 @@ void TftpTransfer::LoadSettings(const QString& section)
     const TIniFile ini(m_app.SettingsFile());
     const QByteArray key = m_app.PasswordKey();
     FtpSettings s;
-    s.server = ini.ReadString(section, Key::Server, QString()).trimmed();
-    s.port = ini.ReadInteger(section, Key::Port, 21);
-    s.userName = ini.ReadString(section, Key::UserName, QString());
-    s.password = UnscramblePassword(ini.ReadString(section, Key::Password, QString()), key);
-    s.folder = ini.ReadString(section, Key::Folder, QStringLiteral("/"));
-    s.passive = ini.ReadBool(section, Key::Passive, true);
-    s.ftpType = ini.ReadInteger(section, Key::Type, 0);
-    s.caFile = ini.ReadString(section, Key::CaFile, QString());
+    // The port and the type are taken as stored: a port outside 1 to 65535 is refused with a message on upload.
+    s.server = ReadKey(ini, section, Key::Server).trimmed();
+    s.port = ReadKey(ini, section, Key::Port);
+    s.userName = ReadKey(ini, section, Key::UserName);
+    s.password = UnscramblePassword(ReadKey(ini, section, Key::Password), key);
+    s.folder = ReadKey(ini, section, Key::Folder);
+    s.passive = ReadKey(ini, section, Key::PassivMode);
+    s.ftpType = ReadKey(ini, section, Key::Type);
+    s.caFile = ReadKey(ini, section, Key::CaFile);
     s.proxy = ini.ReadBool(kSettingsSection, Key::Proxy, false);
     // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
     if (s.proxy) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/ftp_options.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,16 +10,8 @@
 class TAppMod;
 class UserInteraction;
 
-/** The settings keys of the upload: FTP keys in the export format's section, proxy keys in [Settings]. */
+/** The proxy keys of the upload, in [Settings]; the FTP keys of the format's section are in options/ftp_options.h. */
 namespace FtpKeys {
-inline const QString Server = QStringLiteral("ftpServer");
-inline const QString Port = QStringLiteral("ftpPort");
-inline const QString UserName = QStringLiteral("ftpUserName");
-inline const QString Password = QStringLiteral("ftpPassword"); // scrambled
-inline const QString Folder = QStringLiteral("ftpFolder");
-inline const QString Passive = QStringLiteral("ftpPassivMode");
-inline const QString Type = QStringLiteral("FTPTyp");
-inline const QString CaFile = QStringLiteral("ftpCAFile");
 inline const QString ProxySection = QStringLiteral("Settings");
 inline const QString Proxy = QStringLiteral("Proxy");
 inline const QString ProxyServer = QStringLiteral("ProxyServer");
@@ -40,13 +34,13 @@ enum FtpStatus : int
 struct FtpSettings
 {
     QString server;
-    int port = 21;
+    int port = FtpKeys::Port.defaultValue;
     QString userName;
     QString password; // unscrambled
-    QString folder = QStringLiteral("/");
-    bool passive = true;
-    int ftpType = 0; // 0 plain FTP, 1 FTP over explicit TLS
-    QString caFile;  // extra trusted CA certificates (PEM) for TLS, besides the system's
+    QString folder = FtpKeys::Folder.Default();
+    bool passive = FtpKeys::PassivMode.defaultValue;
+    int ftpType = FtpKeys::Type.defaultValue; // 0 plain FTP, 1 FTP over explicit TLS
+    QString caFile;                           // extra trusted CA certificates (PEM) for TLS, besides the system's
     bool proxy = false;
     QString proxyServer;
     int proxyPort = 21;

@@ -15,6 +15,7 @@
 #include "options/export_folder.h"
 #include "options/format_choice.h"
 #include "options/format_registry.h"
+#include "options/ftp_options.h"
 #include "table/dataset.h"
 #include "transfer/ftp_transfer_frame.h"
 
@@ -124,7 +125,7 @@ void TExportDlg::LoadFormatSettings(const QString& section)
     m_form->edtFileName->setText(
         QStringLiteral("%1%2.%3").arg(m_exportPath, QStringLiteral("unbenannt"), m_defaultExt));
     m_transferAfterwards = readFormatKey(settings, section, FormatKeys::Transfer)
-                           && readFormatKey(settings, section, FormatKeys::FtpAutoStart);
+                           && readFormatKey(settings, section, FtpKeys::AutoStart);
     m_previewOffered = m_app.GetFormatNumber(section) == FormatEBay
                        && QFileInfo(findSupportFile(m_supportFolder, QStringLiteral("vorlage.html"))).isFile();
     m_form->btnPreview->setVisible(m_previewOffered && m_form->btnStart->isVisible());

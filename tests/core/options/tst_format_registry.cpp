@@ -1,5 +1,6 @@
 #include "app/win1252.h"
 #include "options/format_registry.h"
+#include "options/ftp_options.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -240,7 +241,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("hvPTL.ini"));
         writeFile(file, QStringLiteral("[ATM]\r\nZip=%1\r\nWebImages=%1\r\nftpAutoStart=%1\r\n").arg(stored));
         QCOMPARE(readFormatKey(file, QStringLiteral("ATM"), FormatKeys::Zip), withDefaultFalse);
-        QCOMPARE(readFormatKey(file, QStringLiteral("ATM"), FormatKeys::FtpAutoStart), withDefaultTrue);
+        QCOMPARE(readFormatKey(file, QStringLiteral("ATM"), FtpKeys::AutoStart), withDefaultTrue);
         const FormatSettings s = readFormatSettings(file, dir.path(), QStringLiteral("ATM"));
         QCOMPARE(s.zip, withDefaultFalse);
         QCOMPARE(s.webImages, withDefaultFalse);

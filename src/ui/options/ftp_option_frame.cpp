@@ -1,0 +1,111 @@
+#include "options/ftp_option_frame.h"
+
+#include "ui_ftp_option_frame.h"
+
+#include "app/app_mod.h"
+#include "app/ini_file.h"
+#include "app/user_interaction.h"
+#include "options/ftp_options.h"
+
+#include <QFileInfo>
+#include <QValidator>
+
+namespace {
+
+/** A port number from 1 to 65535 as typed: other characters, a leading 0 and larger numbers are refused. */
+class PortValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty()) {
+            return Intermediate;
+        }
+        return IsFtpPortText(input) ? Acceptable : Invalid;
+    }
+};
+
+const QString kCaFileFilter = QStringLiteral("Zertifikate (*.pem;*.crt)|*.pem;*.crt|Alle Dateien (*)|*");
+
+} // namespace
+
+TFTPOptionFrame::TFTPOptionFrame(const OptionContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TFTPOptionFrame>())
+    , m_context(context)
+{
+    m_ui->setupUi(this);
+    m_ui->edtFTPPort->setValidator(new PortValidator(m_ui->edtFTPPort));
+    connect(m_ui->btnPWD, &QToolButton::toggled, this, &TFTPOptionFrame::btnPWDClick);
+    connect(m_ui->btnFTPCAFile, &QToolButton::clicked, this, &TFTPOptionFrame::btnFTPCAFileClick);
+    connect(m_ui->cbFTPTyp, &QComboBox::currentIndexChanged, this, &TFTPOptionFrame::cbFTPTypChange);
+    SetOptions(FtpOptions());
+}
+
+TFTPOptionFrame::~TFTPOptionFrame() = default;
+
+void TFTPOptionFrame::LoadFromSection(const QString& section)
+{
+    const TIniFile ini(m_context.app.SettingsFile());
+    SetOptions(LoadFtpOptions(ini, section, m_context.app.PasswordKey()));
+}
+
+void TFTPOptionFrame::SaveToSection(TIniBatch& batch, const QString& section) const
+{
+    SaveFtpOptions(batch, section, Options(), m_context.app.PasswordKey());
+}
+
+FtpOptions TFTPOptionFrame::Options() const
+{
+    FtpOptions o;
+    o.type = m_ui->cbFTPTyp->currentIndex();
+    o.userName = m_ui->edtFTPUserName->text();
+    o.password = m_ui->edtFTPPwd->text();
+    o.server = m_ui->edtFTPServer->text();
+    o.port = FtpPortFromText(m_ui->edtFTPPort->text());
+    o.folder = m_ui->edtFTPFolder->text();
+    o.autoStart = m_ui->cbFtpAutoStart->isChecked();
+    o.passivMode = m_ui->cbPassivMode->isChecked();
+    o.caFile = m_ui->edtFTPCAFile->text();
+    return o;
+}
+
+void TFTPOptionFrame::SetOptions(const FtpOptions& options)
+{
+    m_ui->cbFTPTyp->setCurrentIndex(options.type);
+    m_ui->edtFTPUserName->setText(options.userName);
+    m_ui->edtFTPPwd->setText(options.password);
+    m_ui->edtFTPServer->setText(options.server);
+    m_ui->edtFTPPort->setText(QString::number(options.port));
+    m_ui->edtFTPFolder->setText(options.folder);
+    m_ui->cbFtpAutoStart->setChecked(options.autoStart);
+    m_ui->cbPassivMode->setChecked(options.passivMode);
+    m_ui->edtFTPCAFile->setText(options.caFile);
+    cbFTPTypChange(m_ui->cbFTPTyp->currentIndex());
+}
+
+void TFTPOptionFrame::btnPWDClick(bool down)
+{
+    m_ui->edtFTPPwd->setEchoMode(down ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TFTPOptionFrame::btnFTPCAFileClick()
+{
+    const QString current = m_ui->edtFTPCAFile->text();
+    QString file = current;
+    if (m_context.ui.SelectOpenFile(
+            current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), kCaFileFilter, file)) {
+        m_ui->edtFTPCAFile->setText(file);
+    }
+}
+
+void TFTPOptionFrame::cbFTPTypChange(int index)
+{
+    // The CA file matters only for FTP over TLS; its value is kept and stored either way.
+    const bool tls = index == 1;
+    m_ui->lblFTPCAFile->setEnabled(tls);
+    m_ui->edtFTPCAFile->setEnabled(tls);
+    m_ui->btnFTPCAFile->setEnabled(tls);
+}
