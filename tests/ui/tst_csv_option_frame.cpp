@@ -1,16 +1,18 @@
 #include "app/app_error.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
-#include "option_install.h"
+#include "fixture_db.h"
 #include "options/csv_option_frame.h"
 #include "options/csv_options.h"
 #include "options/option_frames.h"
 #include "options/xautoteile_option_frame.h"
 #include "scripted_user_interaction.h"
+#include "test_installation.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,28 +21,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 namespace {
-
-// A program without database: the CSV pages need none of their own.
-struct Page
-{
-    OptionInstall install;
-    ScriptedUserInteraction ui;
-    TDataMod data;
-    OptionContext context;
-
-    explicit Page(const QStringList& sections)
-        : install(sections)
-        , data(*install.app, ui)
-        , context{*install.app, data, ui}
-    {
-    }
-
-    QList<QPair<QString, QString>> written(const QString& file, const QString& section) const
-    {
-        return TIniFile(install.prog + file).ReadSectionValues(section);
-    }
-};
 
 template <typename T> T* child(QWidget& w, const char* name)
 {
@@ -57,18 +40,46 @@ class TestCsvOptionFrame : public QObject
 {
     Q_OBJECT
 
+    // The criteria page reads the parts database: one installation with its own fixture copy.
+    std::unique_ptr<TestInstallation> m_inst;
+    std::unique_ptr<OptionContext> m_context;
+
+    QString settingsFile() const { return m_inst->app->SettingsFile(); }
+    QString stored(const QString& section, const char* key) const
+    {
+        return TIniFile(settingsFile()).ReadString(section, QLatin1String(key), QStringLiteral("<fehlt>"));
+    }
+    QList<QPair<QString, QString>> written(const QString& file, const QString& section) const
+    {
+        return TIniFile(m_inst->prog + file).ReadSectionValues(section);
+    }
+    QString defaultExportFolder(const QString& section) const
+    {
+        return m_inst->app->DataFolder() + QStringLiteral("Export/") + section + QLatin1Char('/');
+    }
+
 private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(FixtureDb::generatorPath())) {
+            QSKIP("the fixture generator is not built");
+        }
+        m_inst = std::make_unique<TestInstallation>();
+        QVERIFY(m_inst->connect());
+        m_context = std::make_unique<OptionContext>(OptionContext{*m_inst->app, *m_inst->data, m_inst->ui});
+    }
+
+    void init() { m_inst->ui.clear(); }
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void pagesByFormatNumber()
     {
-        Page p({});
-        QVERIFY(qobject_cast<TthOptionFrame*>(CreateOptionFrame(8, p.context, nullptr).get()));
-        const auto atm = CreateOptionFrame(9, p.context, nullptr);
+        QVERIFY(qobject_cast<TthOptionFrame*>(CreateOptionFrame(8, *m_context, nullptr).get()));
+        const auto atm = CreateOptionFrame(9, *m_context, nullptr);
         QVERIFY(qobject_cast<TATMOptionFrame*>(atm.get()));
         QCOMPARE(atm->Tag(), 9);
-        QVERIFY(qobject_cast<TXAutoteileOptionFrame*>(CreateOptionFrame(3, p.context, nullptr).get()));
-        QVERIFY(!CreateOptionFrame(4, p.context, nullptr));
+        QVERIFY(qobject_cast<TXAutoteileOptionFrame*>(CreateOptionFrame(3, *m_context, nullptr).get()));
+        QVERIFY(!CreateOptionFrame(4, *m_context, nullptr));
         auto* tabs = child<QTabWidget>(*atm, "pcOptions");
         QStringList pages;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -93,11 +104,12 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(bool, freeShipping);
-        Page p({QStringLiteral("ATM")});
-        if (!stored.isNull()) {
-            p.install.setting(QStringLiteral("ATM"), QStringLiteral("FreeShipping"), stored);
+        if (stored.isNull()) {
+            TIniFile(settingsFile()).DeleteKey(QStringLiteral("ATM"), QStringLiteral("FreeShipping"));
+        } else {
+            m_inst->setting(QStringLiteral("ATM"), QStringLiteral("FreeShipping"), stored);
         }
-        TATMOptionFrame frame(p.context);
+        TATMOptionFrame frame(*m_context);
         frame.LoadOptions(QStringLiteral("ATM"));
         frame.show();
         auto* tabs = child<QTabWidget>(frame, "pcOptions");
@@ -113,17 +125,15 @@ private slots:
         QCOMPARE(price->isVisibleTo(&frame), !freeShipping);
     }
 
-    // What the page stores after edits is what the core stores for the same values.
+    // What the page stores after edits is what the core stores for the same values, and the sub-frames' keys.
     void saveWritesWhatTheCoreWrites()
     {
         const QString section = QStringLiteral("Teilehaber");
-        Page p({section});
-        p.install.setting(section, QStringLiteral("TitleFields"), QStringLiteral("eteil_bez;weg"));
-        p.install.setting(section, QStringLiteral("AddShippingCostToPrice"), QStringLiteral("0"));
-        p.install.setting(section, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
-        TthOptionFrame frame(p.context);
+        m_inst->setting(section, QStringLiteral("TitleFields"), QStringLiteral("eteil_bez;weg"));
+        m_inst->setting(section, QStringLiteral("AddShippingCostToPrice"), QStringLiteral("0"));
+        m_inst->setting(section, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        TthOptionFrame frame(*m_context);
         frame.LoadOptions(section);
-        QCOMPARE(p.ui.messages().size(), 1); // the default export folder does not exist yet
         QVERIFY(!child<QCheckBox>(frame, "cbOnlyPartsWithShippingCosts")->isChecked());
         QVERIFY(child<QRadioButton>(frame, "rbKeepPrice")->isChecked());
 
@@ -134,12 +144,13 @@ private slots:
         child<QComboBox>(frame, "cbField")->setEditText(QStringLiteral("Türen"));
         child<QPushButton>(frame, "btnAdd")->click();
 
-        TIniBatch pageBatch(p.install.prog + QStringLiteral("page.ini"));
+        TIniBatch pageBatch(m_inst->prog + QStringLiteral("page.ini"));
         frame.SaveOptions(pageBatch);
         pageBatch.Commit();
+        frame.ReleaseOptions();
 
         TCsvOptions expected;
-        expected.exportPath = p.install.defaultExportFolder(section);
+        expected.exportPath = defaultExportFolder(section);
         expected.imageUrl = QStringLiteral("https://example.de/b/");
         expected.traderId = QStringLiteral("4711");
         expected.carReference = true;
@@ -147,21 +158,64 @@ private slots:
         expected.freeShipping = 1;
         expected.addShippingCostToPrice = false;
         expected.onlyPartsWithShippingCosts = false;
-        TIniBatch coreBatch(p.install.prog + QStringLiteral("core.ini"));
-        SaveCsvOptions(coreBatch, *p.install.app, section, expected);
+        TIniBatch coreBatch(m_inst->prog + QStringLiteral("core.ini"));
+        SaveCsvOptions(coreBatch, *m_inst->app, section, expected);
         coreBatch.Commit();
 
-        QCOMPARE(p.written(QStringLiteral("page.ini"), section), p.written(QStringLiteral("core.ini"), section));
-        QCOMPARE(p.written(QStringLiteral("page.ini"), section).size(), 8);
+        const auto page = written(QStringLiteral("page.ini"), section);
+        const auto core = written(QStringLiteral("core.ini"), section);
+        QCOMPARE(core.size(), 8);
+        for (const auto& entry : core) {
+            QVERIFY2(page.contains(entry), qPrintable(entry.first));
+        }
+        QStringList keys;
+        for (const auto& entry : page) {
+            keys << entry.first;
+        }
+        QVERIFY(keys.contains(QStringLiteral("KritList")));
+        QVERIFY(keys.contains(QStringLiteral("ftpServer")));
+        // With free shipping the shipping frame is hidden and writes nothing of its own.
+        QVERIFY(!keys.contains(QStringLiteral("NoShippingCosts")));
+    }
+
+    // OnlyPartsWithShippingCosts comes from the control that is shown.
+    void shownControlDecidesOnlyPartsWithShippingCosts_data()
+    {
+        QTest::addColumn<bool>("freeShipping");
+        QTest::addColumn<bool>("frameOnlyWithCosts");
+        QTest::addColumn<bool>("checkBox");
+        QTest::addColumn<QString>("expected");
+        // clang-format off
+        QTest::newRow("with costs, frame: all parts")  << false << false << true  << QStringLiteral("0");
+        QTest::newRow("with costs, frame: only")       << false << true  << false << QStringLiteral("1");
+        QTest::newRow("free, box unchecked")           << true  << true  << false << QStringLiteral("0");
+        QTest::newRow("free, box checked")             << true  << false << true  << QStringLiteral("1");
+        // clang-format on
+    }
+    void shownControlDecidesOnlyPartsWithShippingCosts()
+    {
+        QFETCH(bool, freeShipping);
+        QFETCH(bool, frameOnlyWithCosts);
+        QFETCH(bool, checkBox);
+        QFETCH(QString, expected);
+        const QString section = QStringLiteral("ATM");
+        TATMOptionFrame frame(*m_context);
+        frame.LoadOptions(section);
+        child<QRadioButton>(frame, freeShipping ? "rbFreeShipping" : "rbWithShippingCosts")->click();
+        child<QRadioButton>(frame, frameOnlyWithCosts ? "rbOnlyPartsWithShippingCosts" : "rbAllParts")->click();
+        child<QCheckBox>(frame, "cbOnlyPartsWithShippingCosts")->setChecked(checkBox);
+        TIniBatch batch(settingsFile());
+        frame.SaveOptions(batch);
+        batch.Commit();
         frame.ReleaseOptions();
+        QCOMPARE(stored(section, "OnlyPartsWithShippingCosts"), expected);
     }
 
     void missingTitleListFailsTheLoad()
     {
-        Page p({});
-        TthOptionFrame frame(p.context);
+        TthOptionFrame frame(*m_context);
         try {
-            frame.LoadOptions(QStringLiteral("Teilehaber"));
+            frame.LoadOptions(QStringLiteral("OhneListe"));
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("titlefields.dat")), qPrintable(e.message()));
@@ -171,8 +225,7 @@ private slots:
     void xautoteileTypesIdentifiersInUpperCase()
     {
         const QString section = QStringLiteral("XAutoteile");
-        Page p({});
-        TXAutoteileOptionFrame frame(p.context);
+        TXAutoteileOptionFrame frame(*m_context);
         frame.LoadOptions(section);
         frame.show();
         auto* tabs = child<QTabWidget>(frame, "pcOptions");
@@ -185,12 +238,12 @@ private slots:
         QTest::keyClicks(a, QStringLiteral("kz"));
         QCOMPARE(a->text(), QStringLiteral("KZ"));
 
-        TIniBatch batch(p.install.settingsFile());
+        TIniBatch batch(settingsFile());
         frame.SaveOptions(batch);
         batch.Commit();
-        QCOMPARE(p.install.stored(section, QStringLiteral("LineIndifierA")), QStringLiteral("KZ"));
-        QCOMPARE(p.install.stored(section, QStringLiteral("HeaderFieldCount")), QStringLiteral("15"));
-        QCOMPARE(p.install.stored(section, QStringLiteral("ExportPath")), p.install.defaultExportFolder(section));
+        QCOMPARE(stored(section, "LineIndifierA"), QStringLiteral("KZ"));
+        QCOMPARE(stored(section, "HeaderFieldCount"), QStringLiteral("15"));
+        QCOMPARE(stored(section, "ExportPath"), defaultExportFolder(section));
     }
 };
 

@@ -5,6 +5,9 @@
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
 #include "options/format_registry.h"
+#include "options/ftp_option_frame.h"
+#include "options/part_properties_frame.h"
+#include "options/shipping_frame.h"
 
 TthOptionFrame::TthOptionFrame(const OptionContext& context, QWidget* parent)
     : TthOptionFrame(context, FormatTeilehaber, parent)
@@ -16,6 +19,12 @@ TthOptionFrame::TthOptionFrame(const OptionContext& context, int formatNumber, Q
     , m_ui(std::make_unique<Ui::TthOptionFrame>())
 {
     m_ui->setupUi(this);
+    m_ftp = new TFTPOptionFrame(context, m_ui->tsFtp);
+    m_ui->ftpLayout->addWidget(m_ftp);
+    m_partProperties = new TPartPropertiesFrame(context, m_ui->tsCriteria);
+    m_ui->criteriaLayout->addWidget(m_partProperties);
+    m_shipping = new TShippingFrame(context, m_ui->shippingFrameHost);
+    m_ui->shippingFrameLayout->addWidget(m_shipping);
     connect(m_ui->btnExportPath, &QToolButton::clicked, this, &TthOptionFrame::btnExportPathClick);
     connect(m_ui->rbWithShippingCosts, &QRadioButton::toggled, this, &TthOptionFrame::showShippingChoice);
     connect(m_ui->rbFreeShipping, &QRadioButton::toggled, this, &TthOptionFrame::showShippingChoice);
@@ -39,6 +48,9 @@ void TthOptionFrame::LoadOptions(const QString& section)
     (o.addShippingCostToPrice ? m_ui->rbAddShippingCostToPrice : m_ui->rbKeepPrice)->setChecked(true);
     m_ui->cbOnlyPartsWithShippingCosts->setChecked(o.onlyPartsWithShippingCosts);
     showShippingChoice();
+    m_ftp->LoadFromSection(section);
+    m_partProperties->LoadFromSection(section);
+    m_shipping->LoadFromSection(section);
 }
 
 TCsvOptions TthOptionFrame::Options() const
@@ -59,12 +71,19 @@ void TthOptionFrame::SaveOptions(TIniBatch& batch)
 {
     const TCsvOptions o = Options();
     SaveCsvOptions(batch, Context().app, Section(), o);
+    m_ftp->SaveToSection(batch, Section());
+    m_partProperties->SaveToSection(batch, Section());
+    // The shipping frame's choice replaces the price group's check box while it is the one shown.
+    if (ShippingFrameShown(o.freeShipping)) {
+        m_shipping->SaveToSection(batch, Section());
+    }
 }
 
 void TthOptionFrame::ReleaseOptions()
 {
     m_ui->titleLineEditor->Clear();
     m_titles.Release();
+    m_partProperties->Release();
 }
 
 void TthOptionFrame::btnExportPathClick()

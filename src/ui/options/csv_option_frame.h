@@ -6,6 +6,10 @@
 
 #include <memory>
 
+class TFTPOptionFrame;
+class TPartPropertiesFrame;
+class TShippingFrame;
+
 namespace Ui {
 class TthOptionFrame;
 }
@@ -35,6 +39,10 @@ public:
     /** The values of the controls of this page (not of the embedded frames). */
     TCsvOptions Options() const;
 
+    TFTPOptionFrame* FtpFrame() const { return m_ftp; }
+    TPartPropertiesFrame* PartPropertiesFrame() const { return m_partProperties; }
+    TShippingFrame* ShippingFrame() const { return m_shipping; }
+
 protected:
     TthOptionFrame(const OptionContext& context, int formatNumber, QWidget* parent);
 
@@ -44,6 +52,9 @@ private:
 
     std::unique_ptr<Ui::TthOptionFrame> m_ui;
     TTitleFieldList m_titles;
+    TFTPOptionFrame* m_ftp = nullptr;
+    TPartPropertiesFrame* m_partProperties = nullptr;
+    TShippingFrame* m_shipping = nullptr;
 };
 
 /** The page of the ATM format: the Teilehaber page under another format number. */
