@@ -45,6 +45,32 @@ struct FtpServer
         ini.WriteString(section, QStringLiteral("FTPTyp"), QStringLiteral("0"));
     }
 
+    /**
+     * This server (or, without one, a made-up account on the standard port)
+     * with one fault for the failure tests: "port" (nothing listens there),
+     * "server" (no server named), "password" (a wrong one); any other fault
+     * leaves the account as it is. A missing folder is the caller's, as
+     * only it knows where one should be.
+     */
+    FtpServer withFault(const QString& fault) const
+    {
+        FtpServer s = valid() ? *this
+                              : FtpServer{QStringLiteral("127.0.0.1"),
+                                          21,
+                                          QStringLiteral("ftpuser"),
+                                          QStringLiteral("Geheim-7391"),
+                                          {},
+                                          {}};
+        if (fault == QLatin1String("port")) {
+            s.port = 1; // nothing listens there on loopback
+        } else if (fault == QLatin1String("server")) {
+            s.host.clear();
+        } else if (fault == QLatin1String("password")) {
+            s.password = QStringLiteral("falsch-123");
+        }
+        return s;
+    }
+
     /** A new empty folder on the server that its user may write into; returns its server path ("/t…"). */
     QString makeFolder() const
     {

@@ -404,19 +404,9 @@ private slots:
             SKIP_WITHOUT_FTP_SERVER(m_server);
         }
         Installation inst;
-        FtpServer server =
-            m_server.valid()
-                ? m_server
-                : FtpServer{
-                    QStringLiteral("127.0.0.1"), 21, QStringLiteral("ftpuser"), QStringLiteral("Geheim-7391"), {}, {}};
+        const FtpServer server = m_server.withFault(fault);
         QString folder = QStringLiteral("/");
-        if (fault == QLatin1String("port")) {
-            server.port = 1; // nothing listens there on loopback
-        } else if (fault == QLatin1String("server")) {
-            server.host.clear();
-        } else if (fault == QLatin1String("password")) {
-            server.password = QStringLiteral("falsch-123");
-        } else if (fault == QLatin1String("folder")) {
+        if (fault == QLatin1String("folder")) {
             folder = QStringLiteral("/") + uniqueName(QString());
         }
         inst.configure(kMotoso, server, folder);

@@ -275,13 +275,7 @@ bool TBMECat::Execute(const QString& outputFile, const QString& templateFile)
         m_output.Abort();
         return false;
     }
-    // The window stays alive while the finished file goes to the disk.
-    m_output.Finish(ArticleWritten, [this] {
-        bool ignored = false;
-        if (OnProgress) {
-            OnProgress(*this, 100, ignored);
-        }
-    });
+    m_output.Finish(ArticleWritten, OnWaiting);
     return ArticleWritten;
 }
 

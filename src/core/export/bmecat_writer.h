@@ -35,6 +35,8 @@ public:
     std::function<void(TBMECat&)> OnArticle;
     /** Percentage and cancel flag: setting the flag ends the run after the current record. */
     std::function<void(TBMECat&, int, bool&)> OnProgress;
+    /** Called about every 20 ms while the finished file is synced and put in place. */
+    std::function<void()> OnWaiting;
 
     Dataset* DatasetPtr = nullptr;
     bool DirectWrite = false;

@@ -281,13 +281,7 @@ bool TthCSV::Execute(const QString& outputFile)
         m_output.Abort();
         return false;
     }
-    // The window stays alive while the finished file goes to the disk.
-    m_output.Finish(ArticleWritten, [this] {
-        bool ignored = false;
-        if (OnProgress) {
-            OnProgress(*this, 100, ignored);
-        }
-    });
+    m_output.Finish(ArticleWritten, OnWaiting);
     return ArticleWritten;
 }
 

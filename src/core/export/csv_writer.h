@@ -53,6 +53,8 @@ public:
     std::function<void(TthCSV&)> OnArticle;
     /** Percentage and cancel flag: setting the flag ends the run after the current record. */
     std::function<void(TthCSV&, int, bool&)> OnProgress;
+    /** Called about every 20 ms while the finished file is synced and put in place. */
+    std::function<void()> OnWaiting;
 
     Dataset* DatasetPtr = nullptr;
     int RecordCount = 0;

@@ -74,8 +74,8 @@ void TExportRun::ReadSettings(const QString& section)
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
     PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
     IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
-    // A format whose shipping choices were never saved ships nothing free: the
-    // run counts a missing NoShippingCosts as false, the options page as true.
+    // Two defaults on purpose: a missing NoShippingCosts means "shipping costs
+    // from the price" to the run, while the options page proposes "free".
     NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
     PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
     ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
@@ -214,6 +214,7 @@ void TExportRun::runBmeCat(
     writer->KTypeColumn = QStringLiteral("ktypnr");
     writer->Summary = &m_summary;
     writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+    writer->OnWaiting = OnWaiting;
     void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
     switch (formatNumber) {
     case FormatMotoso:
@@ -298,6 +299,7 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
         writer->Html = TCsvHtml::Standard();
         writer->Summary = &m_summary;
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
+        writer->OnWaiting = OnWaiting;
         writer->OnArticle = [this](TthCSV& w) {
             WriteCsvRow(w, m_sources);
             reportDamagedProperties();

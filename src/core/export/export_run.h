@@ -49,6 +49,8 @@ public:
 
     StatusCallback OnStatus;
     ProgressCallback OnProgress;
+    /** Called about every 20 ms while the writer waits for the disk (the finished file being synced). */
+    std::function<void()> OnWaiting;
     InfoCallback OnInfo;
     /** Notes that do not stop the run: a support-file copy that could not be written, a skipped property entry. */
     InfoCallback OnNote;

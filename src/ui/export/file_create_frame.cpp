@@ -38,6 +38,7 @@ TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInter
     m_run.OnProgress = [this](int percentage, bool&) { showProgress(percentage); };
     m_run.OnInfo = [this](const QString& text) { showInfo(text); };
     m_run.OnNote = [this](const QString& text) { showNote(text); };
+    m_run.OnWaiting = [this] { letEventsThrough(); };
 }
 
 TFileCreateFrame::~TFileCreateFrame() = default;
