@@ -205,9 +205,9 @@ TthCSV::~TthCSV() = default;
 void TthCSV::ReadSettings(const QString& settingsFile, const QString& section)
 {
     const TIniFile ini(settingsFile);
-    ImageCount = ini.ReadInteger(section, QStringLiteral("ImageCount"), 6);
-    TraderId = ini.ReadString(section, QStringLiteral("TraderId"), QString());
-    const QString delimiter = ini.ReadString(section, QStringLiteral("FieldDelimiter"), QStringLiteral("|"));
+    ImageCount = ReadKey(ini, section, CsvKeys::ImageCount);
+    TraderId = ReadKey(ini, section, CsvKeys::TraderId);
+    const QString delimiter = ReadKey(ini, section, CsvKeys::FieldDelimiter);
     if (delimiter.isEmpty()) {
         throw AppError(
             QStringLiteral("Im Abschnitt [%1] der Einstellungen ist kein Feldtrennzeichen angegeben.").arg(section));
@@ -217,9 +217,8 @@ void TthCSV::ReadSettings(const QString& settingsFile, const QString& section)
                            .arg(section));
     }
     Delimiter = delimiter.at(0);
-    CarReference = ini.ReadBool(section, QStringLiteral("CarReference"), false);
-    TitleFields =
-        ini.ReadString(section, QStringLiteral("TitleFields"), QStringLiteral("ETEIL_BEZ;FABBEZ;MODELLGRPBEZ"));
+    CarReference = ReadKey(ini, section, CsvKeys::CarReference);
+    TitleFields = ReadKey(ini, section, CsvKeys::TitleFields);
     PartMakerId = ReadPropertyId(settingsFile, SettingsKey::Ersatzteilhersteller);
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/export_summary.h"
 #include "export/line_output.h"
+#include "options/csv_options.h"
 
 #include <QByteArray>
 #include <QList>
@@ -59,7 +60,7 @@ public:
     int RecordCount = 0;
     double PriceUpdatePercent = 0;
     double ShippingCostsPercent = 0;
-    int ImageCount = 6;
+    int ImageCount = CsvKeys::ImageCount.defaultValue;
     int ColumnCount = 0;
     QChar Delimiter = QLatin1Char('|');
     bool DirectWrite = false;
@@ -71,7 +72,7 @@ public:
     bool ImagesFromDatabase = false;
     bool PricesAreNet = false;
     bool ArticleWritten = false;
-    QString TitleFields = QStringLiteral("ETEIL_BEZ;FABBEZ;MODELLGRPBEZ");
+    QString TitleFields = CsvKeys::TitleFields.Default();
     QString ImageUrl;
     QString TraderId;
     /** Property id of the part maker ([Settings] Ersatzteilhersteller), read once per run by ReadSettings. */

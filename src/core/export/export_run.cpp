@@ -12,8 +12,10 @@
 #include "export/csv_writer.h"
 #include "export/image_packer.h"
 #include "export/property_memo.h"
+#include "options/csv_options.h"
 #include "options/format_registry.h"
 #include "options/shipping_options.h"
+#include "table/binary_copy.h"
 #include "table/display_format.h"
 #include "table/table_text_file.h"
 
@@ -26,14 +28,6 @@ namespace {
 
 // The label text of the file-creation panel while a run starts.
 const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
-
-/** The same file name with another extension: the binary snapshots sit beside their text tables. */
-QString withExtension(const QString& file, const QString& extension)
-{
-    const QFileInfo info(file);
-    const QString folder = file.left(file.size() - info.fileName().size());
-    return folder + info.completeBaseName() + extension;
-}
 
 } // namespace
 
@@ -84,8 +78,8 @@ void TExportRun::ReadSettings(const QString& section)
     NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
     PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
     ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
-    FreeShipping = ini.ReadBool(section, QStringLiteral("FreeShipping"), false);
-    AddShippingCostToPrice = ini.ReadBool(section, QStringLiteral("AddShippingCostToPrice"), true);
+    FreeShipping = ReadKey(ini, section, CsvKeys::FreeShipping) != 0;
+    AddShippingCostToPrice = ReadKey(ini, section, CsvKeys::AddShippingCostToPrice);
 
     SupportFolder = FormatSupportFolder(m_app.SysFolder(), section);
     TemplateFile = findSupportFile(SupportFolder, QStringLiteral("BMECatSpez.ini"));
@@ -385,12 +379,10 @@ void TExportRun::note(const QString& text)
 // is often read-only, so a copy that cannot be written is only noted.
 void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
 {
-    const QString copy = withExtension(textFile, QStringLiteral(".HV"));
-    try {
-        table.SaveToBinaryFile(copy);
-    } catch (const std::exception& e) {
+    const QString error = SaveBinaryCopy(table, textFile);
+    if (!error.isEmpty()) {
         note(QStringLiteral("Hinweis: die Kopie %1 wurde nicht geschrieben (%2); der Export läuft weiter.")
-                 .arg(copy, QString::fromUtf8(e.what())));
+                 .arg(BinaryCopyName(textFile), error));
     }
 }
 

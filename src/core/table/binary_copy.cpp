@@ -1,0 +1,24 @@
+#include "table/binary_copy.h"
+
+#include "table/mem_table.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+QString BinaryCopyName(const QString& textFile)
+{
+    const QFileInfo info(textFile);
+    const QString folder = textFile.left(textFile.size() - info.fileName().size());
+    return folder + info.completeBaseName() + QStringLiteral(".HV");
+}
+
+QString SaveBinaryCopy(TMemTable& table, const QString& textFile)
+{
+    try {
+        table.SaveToBinaryFile(BinaryCopyName(textFile));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
