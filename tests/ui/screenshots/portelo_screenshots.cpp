@@ -14,6 +14,7 @@
 #include "export/export_dlg.h"
 #include "export/file_create_frame.h"
 #include "export/part_property_var_list_dlg.h"
+#include "options/setup_dlg.h"
 #include "ftp_server_facts.h"
 #include "options/export_folder.h"
 #include "options/format_choice.h"
@@ -142,6 +143,41 @@ bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& 
     return good;
 }
 
+// The settings dialog: every sub-page of "Programm" and every format page,
+// and of the format pages every inner page.
+bool saveSetupDlg(TAppMod& app, TDataMod& data, UserInteraction& ui, const QString& folder)
+{
+    bool good = true;
+    TSetupDlg dlg(app, data, ui);
+    dlg.resize(760, 560);
+    dlg.show();
+    QTabWidget* pages = dlg.Pages();
+    for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i)) {
+            continue;
+        }
+        pages->setCurrentIndex(i);
+        // The inner page controls of the current page, each page in turn.
+        QList<QTabWidget*> inner = pages->widget(i)->findChildren<QTabWidget*>();
+        if (inner.isEmpty()) {
+            QCoreApplication::processEvents();
+            good &= grabNow(dlg, folder, QStringLiteral("setup_dlg_%1").arg(i));
+            continue;
+        }
+        QTabWidget* sub = inner.constFirst();
+        for (int j = 0; j < sub->count(); ++j) {
+            if (!sub->isTabVisible(j)) {
+                continue;
+            }
+            sub->setCurrentIndex(j);
+            QCoreApplication::processEvents();
+            good &= grabNow(dlg, folder, QStringLiteral("setup_dlg_%1_%2").arg(i).arg(j));
+        }
+    }
+    dlg.close();
+    return good;
+}
+
 // The FTP transfer dialog on the preselected transfer format, with one export file in its folder to offer.
 bool saveFtpTransferDlg(TAppMod& app, UserInteraction& ui, const QString& folder)
 {
@@ -264,6 +300,7 @@ int main(int argc, char* argv[])
         help.resize(760, 560);
         good &= save(help, folder, QStringLiteral("help_window"));
     }
+    good &= saveSetupDlg(app, data, ui, folder);
     good &= saveFtpTransferDlg(app, ui, folder);
     return good ? 0 : 1;
 }
