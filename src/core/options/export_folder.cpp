@@ -22,10 +22,12 @@ QString LoadExportFolder(const QString& settingsFile,
                          const QString& messageFile)
 {
     const QString fallback = defaultExportFolder(dataFolder, section);
-    QString stored = readStoredExportPath(settingsFile, dataFolder, section);
-    // "ExportPath=" would otherwise be reported as a folder without a name.
+    const QString stored = TIniFile(settingsFile).ReadString(section, QString::fromUtf8(FormatKeys::ExportPath), {});
+    // Nothing stored (a fresh installation, or "ExportPath="): the default is
+    // simply shown; telling the user that the default stands in for itself
+    // would only puzzle. The save creates it.
     if (stored.isEmpty()) {
-        stored = fallback;
+        return fallback;
     }
     if (exportFolderExists(stored)) {
         return stored;

@@ -16,9 +16,10 @@ bool exportFolderExists(const QString& path);
 
 /**
  * The folder a frame shows on load: the stored ExportPath when that folder
- * exists. Otherwise an information message says so (msgFolderNotFound with the
- * stored folder, a blank, msgFolderToDefault) and the default is returned; the
- * default is not created here. An empty stored value counts as missing.
+ * exists. A stored folder that is gone is reported by an information message
+ * (msgFolderNotFound with the stored folder, a blank, msgFolderToDefault) and
+ * the default is returned. Without a stored value (missing or empty) the
+ * default is returned silently. The default is not created here.
  * A message text whose placeholder does not fit throws AppError.
  */
 QString LoadExportFolder(const QString& settingsFile,

@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(o.exportPath, motoso);
         QCOMPARE(o.webImages, false);
         QCOMPARE(o.imageUrl, QString());
-        // The default folder does not exist yet: reported once, not created.
-        QCOMPARE(s.ui.messages(), QStringList{QStringLiteral("Ordner %1 fehlt. Es gilt der Standard.").arg(motoso)});
+        // Nothing stored: the default is shown without a message and not created.
+        QVERIFY(s.ui.messages().isEmpty());
         QVERIFY(!QDir(motoso).exists());
 
         QCOMPARE(s.save(QStringLiteral("Motoso"), FormatMotoso, o), motoso);

@@ -67,9 +67,8 @@ private slots:
         expected.titleFields = QStringLiteral("ETEIL_BEZ;FABBEZ;MODELLGRPBEZ");
         QCOMPARE(o, expected);
         QCOMPARE(titles.Items().size(), 3);
-        // The default folder does not exist yet: reported once, not created by loading.
-        QCOMPARE(ui.messages().size(), 1);
-        QVERIFY(ui.messages().first().contains(install.defaultExportFolder(kSection)));
+        // Nothing stored: the default is shown without a message and not created by loading.
+        QVERIFY(ui.messages().isEmpty());
         QVERIFY(!QDir(install.defaultExportFolder(kSection)).exists());
     }
 

@@ -53,6 +53,14 @@ struct Setup
         return dataFolder + QStringLiteral("Export/") + section + QLatin1Char('/');
     }
 
+    /** Stores a folder that does not exist as the section's ExportPath and returns it. */
+    QString storeGoneFolder(const QString& section) const
+    {
+        const QString gone = dir.path() + QStringLiteral("/Entfernt/");
+        TIniFile(settingsFile).WriteString(section, QStringLiteral("ExportPath"), gone);
+        return gone;
+    }
+
     QString notFoundText(const QString& folder) const
     {
         return QStringLiteral("Ordner %1 fehlt. Es gilt der Standard.").arg(folder);
@@ -66,18 +74,16 @@ class TestExportFolder : public QObject
     Q_OBJECT
 
 private slots:
-    void freshSettingsReportOnceThenSaveCreatesTheDefault()
+    void freshSettingsShowTheDefaultSilentlyAndSaveCreatesIt()
     {
         Setup s;
         QVERIFY(s.dir.isValid());
         const QString motoso = s.defaultFolder(QStringLiteral("Motoso"));
         ScriptedUserInteraction ui;
 
-        // First opening: the default does not exist yet; it is reported and shown, not created.
+        // Nothing stored and the default not made yet: shown without a message, not created.
         QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Motoso"), ui, s.messageFile), motoso);
-        QCOMPARE(ui.shown().size(), 1);
-        QCOMPARE(ui.shown().first().kind, ScriptedUserInteraction::Shown::Info);
-        QCOMPARE(ui.shown().first().text, s.notFoundText(motoso));
+        QVERIFY(ui.shown().isEmpty());
         QVERIFY(!QFileInfo::exists(s.dataFolder + QStringLiteral("Export")));
 
         // Ok: the shown value is secured, which creates Export/ and Export/Motoso/.
@@ -89,14 +95,10 @@ private slots:
         // The registry and every other line stay.
         QCOMPARE(TIniFile(s.settingsFile).ReadInteger(QStringLiteral("ExportFormat"), QStringLiteral("Zedor"), 0), 6);
 
-        // Later openings are silent.
-        ui.clear();
+        // The stored default, once removed, is reported like any stored folder.
+        QVERIFY(QDir(motoso).removeRecursively());
         QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Motoso"), ui, s.messageFile), motoso);
-        QVERIFY(ui.shown().isEmpty());
-        // Another format that was never saved still reports its own default.
-        QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), ui, s.messageFile),
-                 s.defaultFolder(QStringLiteral("Zedor")));
-        QCOMPARE(ui.messages(), QStringList{s.notFoundText(s.defaultFolder(QStringLiteral("Zedor")))});
+        QCOMPARE(ui.messages(), QStringList{s.notFoundText(motoso)});
     }
 
     void storedFolderThatExistsIsShownAsStored()
@@ -113,8 +115,7 @@ private slots:
     void storedFolderThatIsGoneIsReportedAndReplaced()
     {
         Setup s;
-        const QString gone = s.dir.path() + QStringLiteral("/Entfernt/");
-        TIniFile(s.settingsFile).WriteString(QStringLiteral("Zedor"), QStringLiteral("ExportPath"), gone);
+        const QString gone = s.storeGoneFolder(QStringLiteral("Zedor"));
         ScriptedUserInteraction ui;
         QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), ui, s.messageFile),
                  s.defaultFolder(QStringLiteral("Zedor")));
@@ -123,17 +124,13 @@ private slots:
         QCOMPARE(storedExportPath(s.settingsFile, QStringLiteral("Zedor")), gone);
     }
 
-    void emptyStoredFolderCountsAsMissing()
+    void emptyStoredFolderShowsTheDefaultSilently()
     {
         Setup s;
         TIniFile(s.settingsFile).WriteString(QStringLiteral("Zedor"), QStringLiteral("ExportPath"), QString());
-        const QString zedor = s.defaultFolder(QStringLiteral("Zedor"));
         ScriptedUserInteraction ui;
-        QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), ui, s.messageFile), zedor);
-        QCOMPARE(ui.messages(), QStringList{s.notFoundText(zedor)});
-        QVERIFY(QDir().mkpath(zedor));
-        ui.clear();
-        QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), ui, s.messageFile), zedor);
+        QCOMPARE(LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Zedor"), ui, s.messageFile),
+                 s.defaultFolder(QStringLiteral("Zedor")));
         QVERIFY(ui.shown().isEmpty());
     }
 
@@ -143,18 +140,19 @@ private slots:
         const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini");
         QVERIFY(QFile::exists(installed));
         ScriptedUserInteraction ui;
-        const QString motoso = s.defaultFolder(QStringLiteral("Motoso"));
+        const QString gone = s.storeGoneFolder(QStringLiteral("Motoso"));
         LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Motoso"), ui, installed);
-        const QString expected = FormatText(GetMessageText(installed, QStringLiteral("msgFolderNotFound")), motoso)
+        const QString expected = FormatText(GetMessageText(installed, QStringLiteral("msgFolderNotFound")), gone)
                                  + QLatin1Char(' ') + GetMessageText(installed, QStringLiteral("msgFolderToDefault"));
         QCOMPARE(ui.messages(), QStringList{expected});
-        QVERIFY(expected.contains(motoso));
+        QVERIFY(expected.contains(gone));
         QVERIFY(!expected.contains(QString::fromUtf16(kNoMessageText)));
     }
 
     void missingMessageFileStillReportsWithTheDefaultText()
     {
         Setup s;
+        s.storeGoneFolder(QStringLiteral("Motoso"));
         ScriptedUserInteraction ui;
         LoadExportFolder(
             s.settingsFile, s.dataFolder, QStringLiteral("Motoso"), ui, s.dir.path() + QStringLiteral("/fehlt.ini"));
@@ -165,6 +163,7 @@ private slots:
     {
         Setup s;
         writeFile(s.messageFile, QStringLiteral("[DE]\r\nmsgFolderNotFound=Ordner %d fehlt.\r\n"));
+        s.storeGoneFolder(QStringLiteral("Motoso"));
         ScriptedUserInteraction ui;
         QVERIFY_THROWS_EXCEPTION(
             AppError, LoadExportFolder(s.settingsFile, s.dataFolder, QStringLiteral("Motoso"), ui, s.messageFile));

@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(o.lineIndifierB, QStringLiteral("B"));
         QCOMPARE(o.lineIndifierC, QStringLiteral("C"));
         QCOMPARE(o.exportPath, install.defaultExportFolder(kSection));
-        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messages().isEmpty());
     }
 
     void saveThenLoadUpperCasesTheIdentifiers()
