@@ -9,6 +9,8 @@
 //             pages call (general settings, each format's page, its shipping
 //             rules, FTP account and KritList), without widgets and without
 //             the database queries.
+// The dialog with its format pages left empty is timed too: the cost of the
+// window itself.
 // The parts database connection is made once, before the rounds, as the main
 // window has made it when the dialog opens.
 //   bench_setup_dlg [rounds]     default 15
@@ -49,11 +51,11 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double openDialog(const TAppMod& app, TDataMod& data, UserInteraction& ui)
+double openDialog(const TAppMod& app, TDataMod& data, UserInteraction& ui, const TSetupDlg::FrameFactory& makeFrame = {})
 {
     QElapsedTimer t;
     t.start();
-    TSetupDlg dlg(app, data, ui);
+    TSetupDlg dlg(app, data, ui, nullptr, makeFrame);
     dlg.show();
     QEventLoop loop;
     QObject::connect(
@@ -136,10 +138,17 @@ int main(int argc, char** argv)
     // One of each first, so the fonts, the styles and the file cache are warm for both.
     openDialog(app, data, ui);
     qsizetype sink = readSettings(app, data, ui, criteria);
+    // The window alone: every format page left empty.
+    const TSetupDlg::FrameFactory noPages = [](int, const OptionContext&, QWidget*) {
+        return std::unique_ptr<TOptionFrame>();
+    };
+    openDialog(app, data, ui, noPages);
     std::vector<double> dialog;
+    std::vector<double> bare;
     std::vector<double> settings;
     for (int i = 0; i < rounds; ++i) {
         dialog.push_back(openDialog(app, data, ui));
+        bare.push_back(openDialog(app, data, ui, noPages));
         QElapsedTimer t;
         t.start();
         sink += readSettings(app, data, ui, criteria);
@@ -147,9 +156,11 @@ int main(int argc, char** argv)
     }
     const double d = median(dialog);
     const double s = median(settings);
+    const double b = median(bare);
     std::printf("settings dialog on %s, median of %d rounds (%lld)\n", qPrintable(prog), rounds,
                 static_cast<long long>(sink % 10));
     std::printf("  settings read without a window: %8.2f ms\n", s);
+    std::printf("  dialog without format pages:    %8.2f ms  ratio %.2f\n", b, b / s);
     std::printf("  dialog open to first idle pass: %8.2f ms  ratio %.2f (goal <= 5)\n", d, d / s);
     return 0;
 }
