@@ -11,6 +11,7 @@
 //   bench_main_start [parts] [rounds]   defaults 100000 and 7
 
 #include "bench_fixture.h"
+#include "bench_timing.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
@@ -20,11 +21,9 @@
 #include "silent_interaction.h"
 #include "table/mem_table.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -33,17 +32,6 @@
 #include <vector>
 
 namespace {
-
-double ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double bareStart(const QString& prog)
 {
@@ -78,10 +66,7 @@ double windowStart(const QString& prog)
     }
     TMainFrm frm(app, data, ui);
     frm.show();
-    QEventLoop loop;
-    QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
-    loop.exec();
+    runUntilIdle();
     const double elapsed = ms(t);
     frm.hide();
     return elapsed;

@@ -16,6 +16,7 @@
 //   bench_search_tables [parts] [rounds]   defaults 100000 and 5
 
 #include "bench_fixture.h"
+#include "bench_timing.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
@@ -40,17 +41,6 @@
 #include <vector>
 
 namespace {
-
-double ms(qint64 nsecs)
-{
-    return static_cast<double>(nsecs) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 /** The window's way of staying responsive: pending events every 30 ms at most. */
 class EventProgress : public ProgressSink

@@ -16,6 +16,7 @@
 //   bench_setup_dlg [rounds]     default 15
 
 #include "app/app_mod.h"
+#include "bench_timing.h"
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "options/bmecat_options.h"
@@ -29,10 +30,8 @@
 #include "options/xautoteile_options.h"
 #include "silent_interaction.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,27 +39,13 @@
 
 namespace {
 
-double ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double openDialog(const TAppMod& app, TDataMod& data, UserInteraction& ui, const TSetupDlg::FrameFactory& makeFrame = {})
 {
     QElapsedTimer t;
     t.start();
     TSetupDlg dlg(app, data, ui, nullptr, makeFrame);
     dlg.show();
-    QEventLoop loop;
-    QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
-    loop.exec();
+    runUntilIdle();
     const double elapsed = ms(t);
     dlg.hide();
     return elapsed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,3 +29,11 @@ public:
      */
     static void installProgram(const QString& prog, const QString& db, const QStringList& programs = {});
 };
+
+/** Skips the calling test function (QtTest) when the fixture generator is not built: no fixture can be made then. */
+#define SKIP_WITHOUT_FIXTURE_GENERATOR()                                                                               \
+    do {                                                                                                               \
+        if (!QFile::exists(FixtureDb::generatorPath())) {                                                              \
+            QSKIP("the fixture generator is not built");                                                               \
+        }                                                                                                              \
+    } while (false)

@@ -8,8 +8,9 @@
 #include "options/option_frames.h"
 #include "options/part_properties_frame.h"
 #include "options/shipping_frame.h"
+#include "option_page_installation.h"
 #include "scripted_user_interaction.h"
-#include "test_installation.h"
+#include "widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,24 +26,6 @@
 
 namespace {
 
-template <typename T> T* child(QWidget& frame, const char* name)
-{
-    T* widget = frame.findChild<T*>(QLatin1String(name));
-    if (widget == nullptr) {
-        qFatal("no %s", name);
-    }
-    return widget;
-}
-
-QStringList pages(QWidget& frame)
-{
-    auto* tabs = child<QTabWidget>(frame, "pcOptions");
-    QStringList out;
-    for (int i = 0; i < tabs->count(); ++i) {
-        out << tabs->tabText(i);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -50,23 +33,12 @@ class TestBmeCatOptionFrame : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestInstallation> m_inst;
-    std::unique_ptr<OptionContext> m_context;
-
-    QString stored(const QString& section, const char* key) const
-    {
-        return TIniFile(m_inst->app->SettingsFile()).ReadString(section, QLatin1String(key), QStringLiteral("<fehlt>"));
-    }
+    std::unique_ptr<OptionPageInstallation> m_inst;
 
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
-        m_inst = std::make_unique<TestInstallation>();
-        QVERIFY(m_inst->connect());
-        m_context = std::make_unique<OptionContext>(OptionContext{*m_inst->app, *m_inst->data, m_inst->ui});
+        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
@@ -93,24 +65,24 @@ private slots:
         QFETCH(QStringList, pages);
         QFETCH(bool, registration);
 
-        std::unique_ptr<TOptionFrame> frame = CreateOptionFrame(format, *m_context, nullptr);
+        std::unique_ptr<TOptionFrame> frame = CreateOptionFrame(format, *m_inst->context, nullptr);
         QVERIFY(frame);
         QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), className);
         QCOMPARE(frame->Tag(), format);
-        QCOMPARE(::pages(*frame), pages);
+        QCOMPARE(tabTexts(child<QTabWidget>(*frame, "pcOptions")), pages);
         QCOMPARE(!child<QGroupBox>(*frame, "gbRegistration")->isHidden(), registration);
     }
 
     void motosoLoadsEditsAndSavesEveryPage()
     {
         const QString section = QStringLiteral("Motoso");
-        TIniFile(m_inst->app->SettingsFile()).EraseSection(section);
+        TIniFile(m_inst->settingsFile()).EraseSection(section);
         m_inst->setting(section, QStringLiteral("KritList"), QStringLiteral("7"));
         const QString folder = m_inst->dir.filePath(QStringLiteral("Ausgabe/"));
         QVERIFY(QDir().mkpath(folder));
         m_inst->setting(section, QStringLiteral("ExportPath"), folder);
 
-        TMotosoOptionFrame frame(*m_context);
+        TMotosoOptionFrame frame(*m_inst->context);
         child<QTabWidget>(frame, "pcOptions")->setCurrentIndex(2);
         frame.LoadOptions(section);
         QCOMPARE(frame.Section(), section);
@@ -129,29 +101,29 @@ private slots:
         child<QCheckBox>(frame, "cbWebImages")->setChecked(true);
         child<QLineEdit>(frame, "edtFTPServer")->setText(QStringLiteral("ftp.motoso.example"));
 
-        TIniBatch batch(m_inst->app->SettingsFile());
+        TIniBatch batch(m_inst->settingsFile());
         frame.SaveOptions(batch);
         batch.Commit();
-        QCOMPARE(stored(section, "SupplierId"), QStringLiteral("H-4711"));
-        QCOMPARE(stored(section, "CatalogVersion"), QStringLiteral("2.0"));
-        QCOMPARE(stored(section, "WebImages"), QStringLiteral("1"));
-        QCOMPARE(stored(section, "ExportPath"), folder);
-        QCOMPARE(stored(section, "OnlyPartsWithShippingCosts"), QStringLiteral("1"));
-        QCOMPARE(stored(section, "KritList"), QStringLiteral("7"));
-        QCOMPARE(stored(section, "ftpServer"), QStringLiteral("ftp.motoso.example"));
+        QCOMPARE(m_inst->stored(section, "SupplierId"), QStringLiteral("H-4711"));
+        QCOMPARE(m_inst->stored(section, "CatalogVersion"), QStringLiteral("2.0"));
+        QCOMPARE(m_inst->stored(section, "WebImages"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(section, "ExportPath"), folder);
+        QCOMPARE(m_inst->stored(section, "OnlyPartsWithShippingCosts"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(section, "KritList"), QStringLiteral("7"));
+        QCOMPARE(m_inst->stored(section, "ftpServer"), QStringLiteral("ftp.motoso.example"));
 
         // A second save after the first (say, one whose batch could not be written) keeps the criteria.
-        TIniBatch second(m_inst->app->SettingsFile());
+        TIniBatch second(m_inst->settingsFile());
         frame.SaveOptions(second);
         m_inst->setting(section, QStringLiteral("KritList"), QStringLiteral("alt"));
         second.Commit();
-        QCOMPARE(stored(section, "KritList"), QStringLiteral("7"));
+        QCOMPARE(m_inst->stored(section, "KritList"), QStringLiteral("7"));
 
         frame.ReleaseOptions();
         QCOMPARE(child<QListWidget>(frame, "criteriaListWidget")->count(), 0);
 
         // Reopened: the stored catalogue version, not the default.
-        TMotosoOptionFrame again(*m_context);
+        TMotosoOptionFrame again(*m_inst->context);
         again.LoadOptions(section);
         QCOMPARE(child<QLineEdit>(again, "edtCatalogVersion")->text(), QStringLiteral("2.0"));
         again.ReleaseOptions();
@@ -163,25 +135,25 @@ private slots:
         m_inst->setting(QStringLiteral("Zedor"), QStringLiteral("SupplierId"), QStringLiteral("bleibt"));
         m_inst->ui.clear();
 
-        TAS24OptionFrame autoScout(*m_context);
+        TAS24OptionFrame autoScout(*m_inst->context);
         autoScout.LoadOptions(QStringLiteral("AutoScout"));
-        TZedorOptionFrame zedor(*m_context);
+        TZedorOptionFrame zedor(*m_inst->context);
         zedor.LoadOptions(QStringLiteral("Zedor"));
         child<QLineEdit>(zedor, "edtSupplierId")->setText(QStringLiteral("versteckt"));
 
-        TIniBatch batch(m_inst->app->SettingsFile());
+        TIniBatch batch(m_inst->settingsFile());
         autoScout.SaveOptions(batch);
         zedor.SaveOptions(batch);
         batch.Commit();
-        QCOMPARE(stored(QStringLiteral("AutoScout"), "KritList"), QString());
-        QCOMPARE(stored(QStringLiteral("Zedor"), "SupplierId"), QStringLiteral("bleibt"));
-        QCOMPARE(stored(QStringLiteral("Zedor"), "SupplierName"), QStringLiteral("<fehlt>"));
+        QCOMPARE(m_inst->stored(QStringLiteral("AutoScout"), "KritList"), QString());
+        QCOMPARE(m_inst->stored(QStringLiteral("Zedor"), "SupplierId"), QStringLiteral("bleibt"));
+        QCOMPARE(m_inst->stored(QStringLiteral("Zedor"), "SupplierName"), QStringLiteral("<fehlt>"));
         zedor.ReleaseOptions();
     }
 
     void typedFolderMustExist()
     {
-        TATPOptionFrame frame(*m_context);
+        TATPOptionFrame frame(*m_inst->context);
         frame.LoadOptions(QStringLiteral("ATP"));
         m_inst->ui.clear();
         auto* path = child<QLineEdit>(frame, "edtExportPath");

@@ -6,8 +6,9 @@
 #include "options/csv_options.h"
 #include "options/option_frames.h"
 #include "options/xautoteile_option_frame.h"
+#include "option_page_installation.h"
 #include "scripted_user_interaction.h"
-#include "test_installation.h"
+#include "widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,50 +24,22 @@
 
 #include <memory>
 
-namespace {
-
-template <typename T> T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QLatin1String(name));
-    if (found == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return found;
-}
-
-} // namespace
-
 class TestCsvOptionFrame : public QObject
 {
     Q_OBJECT
 
     // The criteria page reads the parts database: one installation with its own fixture copy.
-    std::unique_ptr<TestInstallation> m_inst;
-    std::unique_ptr<OptionContext> m_context;
+    std::unique_ptr<OptionPageInstallation> m_inst;
 
-    QString settingsFile() const { return m_inst->app->SettingsFile(); }
-    QString stored(const QString& section, const char* key) const
-    {
-        return TIniFile(settingsFile()).ReadString(section, QLatin1String(key), QStringLiteral("<fehlt>"));
-    }
     QList<QPair<QString, QString>> written(const QString& file, const QString& section) const
     {
         return TIniFile(m_inst->prog + file).ReadSectionValues(section);
-    }
-    QString defaultExportFolder(const QString& section) const
-    {
-        return m_inst->app->DataFolder() + QStringLiteral("Export/") + section + QLatin1Char('/');
     }
 
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
-        m_inst = std::make_unique<TestInstallation>();
-        QVERIFY(m_inst->connect());
-        m_context = std::make_unique<OptionContext>(OptionContext{*m_inst->app, *m_inst->data, m_inst->ui});
+        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
     }
 
     void init() { m_inst->ui.clear(); }
@@ -74,18 +47,13 @@ private slots:
 
     void pagesByFormatNumber()
     {
-        QVERIFY(qobject_cast<TthOptionFrame*>(CreateOptionFrame(8, *m_context, nullptr).get()));
-        const auto atm = CreateOptionFrame(9, *m_context, nullptr);
+        QVERIFY(qobject_cast<TthOptionFrame*>(CreateOptionFrame(8, *m_inst->context, nullptr).get()));
+        const auto atm = CreateOptionFrame(9, *m_inst->context, nullptr);
         QVERIFY(qobject_cast<TATMOptionFrame*>(atm.get()));
         QCOMPARE(atm->Tag(), 9);
-        QVERIFY(qobject_cast<TXAutoteileOptionFrame*>(CreateOptionFrame(3, *m_context, nullptr).get()));
-        QVERIFY(!CreateOptionFrame(4, *m_context, nullptr));
-        auto* tabs = child<QTabWidget>(*atm, "pcOptions");
-        QStringList pages;
-        for (int i = 0; i < tabs->count(); ++i) {
-            pages.append(tabs->tabText(i));
-        }
-        QCOMPARE(pages, (QStringList{"Algemein", "FTP-Transfer", "Kriterien", "Versand", "Titelzeile"}));
+        QVERIFY(qobject_cast<TXAutoteileOptionFrame*>(CreateOptionFrame(3, *m_inst->context, nullptr).get()));
+        QVERIFY(!CreateOptionFrame(4, *m_inst->context, nullptr));
+        QCOMPARE(tabTexts(child<QTabWidget>(*atm, "pcOptions")), (QStringList{"Algemein", "FTP-Transfer", "Kriterien", "Versand", "Titelzeile"}));
         QVERIFY(!child<QLabel>(*atm, "lblCarReferenceInfo")->text().isEmpty());
     }
 
@@ -105,11 +73,11 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, freeShipping);
         if (stored.isNull()) {
-            TIniFile(settingsFile()).DeleteKey(QStringLiteral("ATM"), QStringLiteral("FreeShipping"));
+            TIniFile(m_inst->settingsFile()).DeleteKey(QStringLiteral("ATM"), QStringLiteral("FreeShipping"));
         } else {
             m_inst->setting(QStringLiteral("ATM"), QStringLiteral("FreeShipping"), stored);
         }
-        TATMOptionFrame frame(*m_context);
+        TATMOptionFrame frame(*m_inst->context);
         frame.LoadOptions(QStringLiteral("ATM"));
         frame.show();
         auto* tabs = child<QTabWidget>(frame, "pcOptions");
@@ -132,7 +100,7 @@ private slots:
         m_inst->setting(section, QStringLiteral("TitleFields"), QStringLiteral("eteil_bez;weg"));
         m_inst->setting(section, QStringLiteral("AddShippingCostToPrice"), QStringLiteral("0"));
         m_inst->setting(section, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
-        TthOptionFrame frame(*m_context);
+        TthOptionFrame frame(*m_inst->context);
         frame.LoadOptions(section);
         QVERIFY(!child<QCheckBox>(frame, "cbOnlyPartsWithShippingCosts")->isChecked());
         QVERIFY(child<QRadioButton>(frame, "rbKeepPrice")->isChecked());
@@ -150,7 +118,7 @@ private slots:
         frame.ReleaseOptions();
 
         TCsvOptions expected;
-        expected.exportPath = defaultExportFolder(section);
+        expected.exportPath = m_inst->defaultExportFolder(section);
         expected.imageUrl = QStringLiteral("https://example.de/b/");
         expected.traderId = QStringLiteral("4711");
         expected.carReference = true;
@@ -199,21 +167,21 @@ private slots:
         QFETCH(bool, checkBox);
         QFETCH(QString, expected);
         const QString section = QStringLiteral("ATM");
-        TATMOptionFrame frame(*m_context);
+        TATMOptionFrame frame(*m_inst->context);
         frame.LoadOptions(section);
         child<QRadioButton>(frame, freeShipping ? "rbFreeShipping" : "rbWithShippingCosts")->click();
         child<QRadioButton>(frame, frameOnlyWithCosts ? "rbOnlyPartsWithShippingCosts" : "rbAllParts")->click();
         child<QCheckBox>(frame, "cbOnlyPartsWithShippingCosts")->setChecked(checkBox);
-        TIniBatch batch(settingsFile());
+        TIniBatch batch(m_inst->settingsFile());
         frame.SaveOptions(batch);
         batch.Commit();
         frame.ReleaseOptions();
-        QCOMPARE(stored(section, "OnlyPartsWithShippingCosts"), expected);
+        QCOMPARE(m_inst->stored(section, "OnlyPartsWithShippingCosts"), expected);
     }
 
     void missingTitleListFailsTheLoad()
     {
-        TthOptionFrame frame(*m_context);
+        TthOptionFrame frame(*m_inst->context);
         try {
             frame.LoadOptions(QStringLiteral("OhneListe"));
             QFAIL("no error");
@@ -225,7 +193,7 @@ private slots:
     void xautoteileTypesIdentifiersInUpperCase()
     {
         const QString section = QStringLiteral("XAutoteile");
-        TXAutoteileOptionFrame frame(*m_context);
+        TXAutoteileOptionFrame frame(*m_inst->context);
         frame.LoadOptions(section);
         frame.show();
         auto* tabs = child<QTabWidget>(frame, "pcOptions");
@@ -238,12 +206,12 @@ private slots:
         QTest::keyClicks(a, QStringLiteral("kz"));
         QCOMPARE(a->text(), QStringLiteral("KZ"));
 
-        TIniBatch batch(settingsFile());
+        TIniBatch batch(m_inst->settingsFile());
         frame.SaveOptions(batch);
         batch.Commit();
-        QCOMPARE(stored(section, "LineIndifierA"), QStringLiteral("KZ"));
-        QCOMPARE(stored(section, "HeaderFieldCount"), QStringLiteral("15"));
-        QCOMPARE(stored(section, "ExportPath"), defaultExportFolder(section));
+        QCOMPARE(m_inst->stored(section, "LineIndifierA"), QStringLiteral("KZ"));
+        QCOMPARE(m_inst->stored(section, "HeaderFieldCount"), QStringLiteral("15"));
+        QCOMPARE(m_inst->stored(section, "ExportPath"), m_inst->defaultExportFolder(section));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ftp_server_facts.h"
 #include "main_frm_installation.h"
 #include "modal_driver.h"
+#include "widget_lookup.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
@@ -101,11 +102,6 @@ struct ExportInstallation : Installation
     }
 };
 
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    return parent->findChild<T*>(QLatin1String(name));
-}
-
 void chooseFormat(TExportDlg& dlg, const QString& section)
 {
     child<QComboBox>(&dlg, "cbExportFormat")->setCurrentIndex(dlg.Sections().indexOf(section));
@@ -143,9 +139,7 @@ class TestExportDlg : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

@@ -108,9 +108,7 @@ class TestFileCreateFrame : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }

@@ -6,9 +6,10 @@
 #include "options/ftp_option_frame.h"
 #include "options/part_properties_frame.h"
 #include "options/shipping_frame.h"
+#include "option_page_installation.h"
 #include "scripted_user_interaction.h"
+#include "widget_lookup.h"
 #include "test_files.h"
-#include "test_installation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,27 +30,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Motoso");
 
-template <typename T> T* child(QWidget& frame, const char* name)
-{
-    T* widget = frame.findChild<T*>(QLatin1String(name));
-    if (widget == nullptr) {
-        qFatal("no %s", name);
-    }
-    return widget;
-}
-
-QString stored(const TestInstallation& inst, const char* key)
-{
-    return TIniFile(inst.app->SettingsFile()).ReadString(kSection, QLatin1String(key), QStringLiteral("<fehlt>"));
-}
-
-void commit(const TestInstallation& inst, const std::function<void(TIniBatch&)>& save)
-{
-    TIniBatch batch(inst.app->SettingsFile());
-    save(batch);
-    batch.Commit();
-}
-
 QStringList checkedNames(QListWidget* list)
 {
     QStringList out;
@@ -67,26 +47,20 @@ class TestOptionSubFrames : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestInstallation> m_inst;
-    std::unique_ptr<OptionContext> m_context;
+    std::unique_ptr<OptionPageInstallation> m_inst;
 
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
-        m_inst = std::make_unique<TestInstallation>();
-        QVERIFY(m_inst->connect());
-        m_context = std::make_unique<OptionContext>(OptionContext{*m_inst->app, *m_inst->data, m_inst->ui});
+        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
     }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void ftpFrameLoadsDefaultsAndSavesIntoTheBatch()
     {
-        TIniFile(m_inst->app->SettingsFile()).EraseSection(kSection);
-        TFTPOptionFrame frame(*m_context);
+        TIniFile(m_inst->settingsFile()).EraseSection(kSection);
+        TFTPOptionFrame frame(*m_inst->context);
         frame.LoadFromSection(kSection);
         auto* type = child<QComboBox>(frame, "cbFTPTyp");
         QCOMPARE(type->count(), 2);
@@ -116,24 +90,24 @@ private slots:
         QTest::mouseClick(child<QToolButton>(frame, "btnFTPCAFile"), Qt::LeftButton);
         QCOMPARE(child<QLineEdit>(frame, "edtFTPCAFile")->text(), QStringLiteral("/etc/ssl/portal.pem"));
 
-        TIniBatch batch(m_inst->app->SettingsFile());
+        TIniBatch batch(m_inst->settingsFile());
         frame.SaveToSection(batch, kSection);
-        QCOMPARE(stored(*m_inst, "ftpServer"), QStringLiteral("<fehlt>")); // nothing before the commit
+        QCOMPARE(m_inst->stored(kSection, "ftpServer"), QStringLiteral("<fehlt>")); // nothing before the commit
         batch.Commit();
-        QCOMPARE(stored(*m_inst, "FTPTyp"), QStringLiteral("1"));
-        QCOMPARE(stored(*m_inst, "ftpUserName"), QStringLiteral("händler"));
-        QCOMPARE(stored(*m_inst, "ftpPassword"),
+        QCOMPARE(m_inst->stored(kSection, "FTPTyp"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(kSection, "ftpUserName"), QStringLiteral("händler"));
+        QCOMPARE(m_inst->stored(kSection, "ftpPassword"),
                  ScramblePassword(QStringLiteral("Geheim!"), m_inst->app->PasswordKey()));
-        QVERIFY(!readFile(m_inst->app->SettingsFile()).contains("Geheim!"));
-        QCOMPARE(stored(*m_inst, "ftpServer"), QStringLiteral("ftp.example.org"));
-        QCOMPARE(stored(*m_inst, "ftpPort"), QStringLiteral("990"));
-        QCOMPARE(stored(*m_inst, "ftpFolder"), QStringLiteral("/"));
-        QCOMPARE(stored(*m_inst, "ftpAutoStart"), QStringLiteral("1"));
-        QCOMPARE(stored(*m_inst, "ftpPassivMode"), QStringLiteral("0"));
-        QCOMPARE(stored(*m_inst, "ftpCAFile"), QStringLiteral("/etc/ssl/portal.pem"));
+        QVERIFY(!readFile(m_inst->settingsFile()).contains("Geheim!"));
+        QCOMPARE(m_inst->stored(kSection, "ftpServer"), QStringLiteral("ftp.example.org"));
+        QCOMPARE(m_inst->stored(kSection, "ftpPort"), QStringLiteral("990"));
+        QCOMPARE(m_inst->stored(kSection, "ftpFolder"), QStringLiteral("/"));
+        QCOMPARE(m_inst->stored(kSection, "ftpAutoStart"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(kSection, "ftpPassivMode"), QStringLiteral("0"));
+        QCOMPARE(m_inst->stored(kSection, "ftpCAFile"), QStringLiteral("/etc/ssl/portal.pem"));
 
         // A second frame shows what was stored.
-        TFTPOptionFrame again(*m_context);
+        TFTPOptionFrame again(*m_inst->context);
         again.LoadFromSection(kSection);
         QCOMPARE(again.Options(), frame.Options());
         QCOMPARE(child<QLineEdit>(again, "edtFTPPwd")->text(), QStringLiteral("Geheim!"));
@@ -141,7 +115,7 @@ private slots:
 
     void passwordIsShownOnlyWhileTheButtonIsDown()
     {
-        TFTPOptionFrame frame(*m_context);
+        TFTPOptionFrame frame(*m_inst->context);
         auto* password = child<QLineEdit>(frame, "edtFTPPwd");
         auto* button = child<QToolButton>(frame, "btnPWD");
         QCOMPARE(button->text(), QStringLiteral("?"));
@@ -179,7 +153,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        TFTPOptionFrame frame(*m_context);
+        TFTPOptionFrame frame(*m_inst->context);
         auto* port = child<QLineEdit>(frame, "edtFTPPort");
         port->clear();
         QTest::keyClicks(port, typed);
@@ -191,15 +165,15 @@ private slots:
     void storedPortThatIsNoPortShows21()
     {
         m_inst->setting(kSection, QStringLiteral("ftpPort"), QStringLiteral("abc"));
-        TFTPOptionFrame frame(*m_context);
+        TFTPOptionFrame frame(*m_inst->context);
         frame.LoadFromSection(kSection);
         QCOMPARE(child<QLineEdit>(frame, "edtFTPPort")->text(), QStringLiteral("21"));
     }
 
     void shippingGroupFollowsTheChoices()
     {
-        TIniFile(m_inst->app->SettingsFile()).EraseSection(kSection);
-        TShippingFrame frame(*m_context);
+        TIniFile(m_inst->settingsFile()).EraseSection(kSection);
+        TShippingFrame frame(*m_inst->context);
         frame.LoadFromSection(kSection);
         auto* only = child<QRadioButton>(frame, "rbOnlyPartsWithShippingCosts");
         auto* all = child<QRadioButton>(frame, "rbAllParts");
@@ -224,13 +198,13 @@ private slots:
         percent->setValue(12);
 
         m_inst->setting(kSection, QStringLiteral("PriceUpdatePercent"), QStringLiteral("3"));
-        commit(*m_inst, [&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
-        QCOMPARE(stored(*m_inst, "OnlyPartsWithShippingCosts"), QStringLiteral("0"));
-        QCOMPARE(stored(*m_inst, "NoShippingCosts"), QStringLiteral("0"));
-        QCOMPARE(stored(*m_inst, "ShippingCostsPercent"), QStringLiteral("12"));
-        QCOMPARE(stored(*m_inst, "PriceUpdatePercent"), QStringLiteral("3"));
+        m_inst->commit([&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
+        QCOMPARE(m_inst->stored(kSection, "OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        QCOMPARE(m_inst->stored(kSection, "NoShippingCosts"), QStringLiteral("0"));
+        QCOMPARE(m_inst->stored(kSection, "ShippingCostsPercent"), QStringLiteral("12"));
+        QCOMPARE(m_inst->stored(kSection, "PriceUpdatePercent"), QStringLiteral("3"));
 
-        TShippingFrame again(*m_context);
+        TShippingFrame again(*m_inst->context);
         again.LoadFromSection(kSection);
         QVERIFY(child<QRadioButton>(again, "rbAllParts")->isChecked());
         QVERIFY(child<QGroupBox>(again, "gbNoShippingCosts")->isEnabled());
@@ -241,16 +215,16 @@ private slots:
         QTest::mouseClick(child<QRadioButton>(again, "rbOnlyPartsWithShippingCosts"), Qt::LeftButton);
         QVERIFY(!child<QGroupBox>(again, "gbNoShippingCosts")->isEnabled());
         m_inst->setting(kSection, QStringLiteral("NoShippingCosts"), QStringLiteral("1"));
-        commit(*m_inst, [&](TIniBatch& b) { again.SaveToSection(b, kSection); });
-        QCOMPARE(stored(*m_inst, "OnlyPartsWithShippingCosts"), QStringLiteral("1"));
-        QCOMPARE(stored(*m_inst, "NoShippingCosts"), QStringLiteral("1"));
-        QCOMPARE(stored(*m_inst, "ShippingCostsPercent"), QStringLiteral("12"));
+        m_inst->commit([&](TIniBatch& b) { again.SaveToSection(b, kSection); });
+        QCOMPARE(m_inst->stored(kSection, "OnlyPartsWithShippingCosts"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(kSection, "NoShippingCosts"), QStringLiteral("1"));
+        QCOMPARE(m_inst->stored(kSection, "ShippingCostsPercent"), QStringLiteral("12"));
     }
 
     void partPropertiesTickAndSaveInNameOrder()
     {
         m_inst->setting(kSection, QStringLiteral("KritList"), QStringLiteral("7,99,1"));
-        TPartPropertiesFrame frame(*m_context);
+        TPartPropertiesFrame frame(*m_inst->context);
         frame.LoadFromSection(kSection);
         auto* list = child<QListWidget>(frame, "criteriaListWidget");
         QCOMPARE(list->count(), 11);
@@ -264,16 +238,16 @@ private slots:
         const QList<QListWidgetItem*> farbe = list->findItems(QStringLiteral("Farbe"), Qt::MatchExactly);
         QCOMPARE(farbe.size(), 1);
         farbe.first()->setCheckState(Qt::Checked);
-        commit(*m_inst, [&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
-        QCOMPARE(stored(*m_inst, "KritList"), QStringLiteral("6,1,7"));
+        m_inst->commit([&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
+        QCOMPARE(m_inst->stored(kSection, "KritList"), QStringLiteral("6,1,7"));
 
         QTest::mouseClick(child<QPushButton>(frame, "selectAllButton"), Qt::LeftButton);
         QCOMPARE(checkedNames(list).size(), 11);
         QCOMPARE(list->currentRow(), 0);
         QTest::mouseClick(child<QPushButton>(frame, "selectNoneButton"), Qt::LeftButton);
         QVERIFY(checkedNames(list).isEmpty());
-        commit(*m_inst, [&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
-        QCOMPARE(stored(*m_inst, "KritList"), QString());
+        m_inst->commit([&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
+        QCOMPARE(m_inst->stored(kSection, "KritList"), QString());
 
         frame.Release();
         QCOMPARE(list->count(), 0);

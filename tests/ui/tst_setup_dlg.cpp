@@ -4,6 +4,7 @@
 #include "db/fb_query.h"
 #include "main_frm_installation.h"
 #include "modal_driver.h"
+#include "widget_lookup.h"
 #include "options/option_frame.h"
 #include "options/setup_dlg.h"
 #include "search/main_commands.h"
@@ -101,15 +102,6 @@ QString makerWithParts(TDataMod& data)
                                      "(select 1 from view_portelo v where v.fabcode = h.fabcode) order by h.fabbez"));
     query->Open();
     return query->Fields(0).AsString();
-}
-
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    if (found == nullptr) {
-        qFatal("no child %s", name);
-    }
-    return found;
 }
 
 } // namespace

@@ -82,9 +82,7 @@ private:
 
 void TestStockYardRangeFrame::initTestCase()
 {
-    if (!QFile::exists(FixtureDb::generatorPath())) {
-        QSKIP("the fixture generator is not built");
-    }
+    SKIP_WITHOUT_FIXTURE_GENERATOR();
     m_inst = std::make_unique<Installation>();
     {
         // Built before the database is connected, as the main window builds its pages: nothing is read yet.

@@ -1,6 +1,8 @@
 #include "app/app_mod.h"
 
+#include "app/app_error.h"
 #include "app/confirm_keys.h"
+#include "app/format.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
@@ -92,6 +94,16 @@ bool TAppMod::ConfirmEnabled(const QString& name) const
 QString TAppMod::GetMessageText(const QString& key) const
 {
     return ::GetMessageText(m_messageFile, key);
+}
+
+QString TAppMod::MessageWithValue(const char* key, const QString& value) const
+{
+    const QString text = GetMessageText(QLatin1String(key));
+    try {
+        return FormatText(text, value);
+    } catch (const AppError&) {
+        return text + QLatin1Char(' ') + value;
+    }
 }
 
 QString TAppMod::FormatImageFile(const QString& section) const

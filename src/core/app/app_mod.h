@@ -52,6 +52,12 @@ public:
     bool ConfirmEnabled(const QString& name) const;
     /** The text of a message key from MessageFile. */
     QString GetMessageText(const QString& key) const;
+    /**
+     * The text of a message key with value put into its placeholder. A text
+     * whose placeholders do not fit is given with the value after it, so the
+     * user still learns what the message is about.
+     */
+    QString MessageWithValue(const char* key, const QString& value) const;
 
     /**
      * The logo picture of an export format: "Images/" in the program folder

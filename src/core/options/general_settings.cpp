@@ -1,8 +1,6 @@
 #include "options/general_settings.h"
 
-#include "app/app_error.h"
 #include "app/app_mod.h"
-#include "app/format.h"
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
@@ -18,18 +16,6 @@ namespace {
 
 const QString kCriteriaSql = QStringLiteral("select * from view_part_krit order by krit_bez");
 const QString kMandantSql = QStringLiteral("select * from mandant where id = 1");
-
-// A message text whose placeholders do not fit the value is shown with the
-// value after it rather than not at all.
-QString formatted(const TAppMod& app, const char* key, const QString& value)
-{
-    const QString text = app.GetMessageText(QLatin1String(key));
-    try {
-        return FormatText(text, value);
-    } catch (const AppError&) {
-        return text + QLatin1Char(' ') + value;
-    }
-}
 
 QString text(const TFbQuery& query, const char* column)
 {
@@ -78,7 +64,7 @@ QString loadFolder(const TAppMod& app, UserInteraction& ui, const TIniFile& ini,
     if (folderExists(folder)) {
         return folder;
     }
-    ui.ShowInfoMessage(formatted(app, "msgFolderNotFound", stored) + QLatin1Char(' ')
+    ui.ShowInfoMessage(app.MessageWithValue("msgFolderNotFound", stored) + QLatin1Char(' ')
                        + app.GetMessageText(QStringLiteral("msgFolderToDefault")));
     return QString();
 }
@@ -231,5 +217,5 @@ QString FolderFieldError(const TAppMod& app, const QString& folder)
     if (folderExists(withSlash)) {
         return QString();
     }
-    return formatted(app, "msgFolderNotFound", withSlash);
+    return app.MessageWithValue("msgFolderNotFound", withSlash);
 }

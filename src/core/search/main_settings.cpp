@@ -2,7 +2,6 @@
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
-#include "app/format.h"
 #include "app/ini_file.h"
 #include "app/paths.h"
 #include "app/settings_keys.h"
@@ -13,18 +12,6 @@
 #include <QStringList>
 
 namespace {
-
-// Texts of message keys; a message text whose placeholders do not fit the
-// value is shown unformatted next to it rather than stopping the start.
-QString formatted(const TAppMod& app, const char* key, const QString& value)
-{
-    const QString text = app.GetMessageText(QLatin1String(key));
-    try {
-        return FormatText(text, value);
-    } catch (const AppError&) {
-        return text + QLatin1Char(' ') + value;
-    }
-}
 
 /**
  * One folder setting: the stored folder when it exists, else the default,
@@ -41,7 +28,7 @@ QString readFolder(
         return withSeparator(resolvePathCaseInsensitive(folder));
     }
     if (!stored.isEmpty()) {
-        ui.ShowInfoMessage(formatted(app, "msgFolderNotFound", stored) + QLatin1Char(' ')
+        ui.ShowInfoMessage(app.MessageWithValue("msgFolderNotFound", stored) + QLatin1Char(' ')
                            + app.GetMessageText(QStringLiteral("msgFolderToDefault")));
     }
     bool usable = QDir().mkpath(defaultFolder) && QFileInfo(defaultFolder).isDir();
@@ -65,7 +52,7 @@ MainSettings ReadMainSettings(const TAppMod& app, UserInteraction& ui)
     s.dataPath = readFolder(app, ui, SettingsKey::DataPath, app.DataFolder() + SettingsDefault::DataFolder, failed);
     s.imagePath = readFolder(app, ui, SettingsKey::ImagePath, app.DataFolder() + SettingsDefault::ImageFolder, failed);
     if (!failed.isEmpty()) {
-        ui.ShowErrorMessage(formatted(app, "msgDefaultFolderFailed", failed.join(QStringLiteral(", "))));
+        ui.ShowErrorMessage(app.MessageWithValue("msgDefaultFolderFailed", failed.join(QStringLiteral(", "))));
     }
 
     const TIniFile ini(app.SettingsFile());

@@ -100,9 +100,7 @@ class TestDataMod : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void versionAndVariantChooseTheStockQueryAndItsColumns_data()

@@ -145,9 +145,7 @@ class TestExportRun : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void everyFormatWithAWriterEndToEnd_data()

@@ -109,9 +109,7 @@ class TestExportSummary : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void textCountsByReasonAndNamesTheSizes_data()

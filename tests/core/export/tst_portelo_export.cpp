@@ -231,9 +231,7 @@ private slots:
         if (!QFile::exists(installedProgram())) {
             QSKIP("portelo-export is not built");
         }
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     void wholeStockExport()

@@ -62,9 +62,7 @@ class TestPartProperties : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
         m_inst = std::make_unique<TestInstallation>();
         QVERIFY(m_inst->connect());
     }

@@ -87,9 +87,7 @@ class TestSearchTables : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(FixtureDb::generatorPath())) {
-            QSKIP("the fixture generator is not built");
-        }
+        SKIP_WITHOUT_FIXTURE_GENERATOR();
     }
 
     // Every row of the search carries the stock query's values and the derived

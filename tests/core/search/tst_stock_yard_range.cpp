@@ -63,9 +63,7 @@ private:
 
 void TestStockYardRange::initTestCase()
 {
-    if (!QFile::exists(FixtureDb::generatorPath())) {
-        QSKIP("the fixture generator is not built");
-    }
+    SKIP_WITHOUT_FIXTURE_GENERATOR();
     m_inst = std::make_unique<Installation>();
     QVERIFY(m_inst->data->DataModuleCreate());
 }
