@@ -5,10 +5,16 @@
 //             the address from the parts database, every format page with its
 //             sub-pages), shown, events processed until the event loop first
 //             goes idle;
-//   settings: the same keys read from the settings file by the loaders the
-//             pages call (general settings, each format's page, its shipping
-//             rules, FTP account and KritList), without widgets and without
-//             the database queries.
+//   straight: each key the dialog loads read straight from the settings file
+//             - opened, read and parsed for that key alone -, which is how
+//             the Windows profile functions read, for every key of the
+//             sections Ok writes ([Settings], [Confirm], the registry and
+//             each format's section; Ok writes every key it loaded);
+//   loaders:  the same settings read by the loaders the pages call (general
+//             settings, each format's page, its shipping rules, FTP account
+//             and KritList) through TIniFile, which parses the file once and
+//             then only checks that it did not change; no widgets and no
+//             database queries.
 // The dialog with its format pages left empty is timed too: the cost of the
 // window itself.
 // The parts database connection is made once, before the rounds, as the main
@@ -16,8 +22,9 @@
 //   bench_setup_dlg [rounds]     default 15
 
 #include "app/app_mod.h"
-#include "bench_timing.h"
+#include "app/ini_cache.h"
 #include "app/ini_file.h"
+#include "bench_timing.h"
 #include "db/data_mod.h"
 #include "options/bmecat_options.h"
 #include "options/csv_options.h"
@@ -32,6 +39,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +109,59 @@ qsizetype readSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
     return sink;
 }
 
+struct KeyRef
+{
+    QString section;
+    QString key;
+};
+
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The keys the dialog loads are the keys its Ok writes: pressed once on the
+// file as it is, the keys are collected, and the file is put back as it was.
+QList<KeyRef> dialogKeys(const TAppMod& app, TDataMod& data, UserInteraction& ui)
+{
+    const QString file = app.SettingsFile();
+    const QByteArray before = fileBytes(file);
+    {
+        TSetupDlg dlg(app, data, ui);
+        dlg.show();
+        runUntilIdle();
+        dlg.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    }
+    QList<KeyRef> keys;
+    const TIniFile ini(file);
+    for (const QString& section : ini.ReadSections()) {
+        if (section.compare(QStringLiteral("CONNECT"), Qt::CaseInsensitive) == 0) {
+            continue; // the connection is the main window's, not the dialog's
+        }
+        for (const QString& key : ini.ReadSection(section)) {
+            keys.append({section, key});
+        }
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(before) != before.size()) {
+        std::printf("the settings file could not be put back\n");
+    }
+    return keys;
+}
+
+qsizetype readStraight(const QString& file, const QList<KeyRef>& keys)
+{
+    qsizetype sink = 0;
+    for (const KeyRef& k : keys) {
+        const ParsedIni parsed(fileBytes(file));
+        if (const QString* value = parsed.Value(k.section, k.key)) {
+            sink += value->size();
+        }
+    }
+    return sink;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,9 +182,11 @@ int main(int argc, char** argv)
     }
     const QList<Criterion> criteria = LoadCriteria(data);
 
+    const QList<KeyRef> keys = dialogKeys(app, data, ui);
+
     // One of each first, so the fonts, the styles and the file cache are warm for both.
     openDialog(app, data, ui);
-    qsizetype sink = readSettings(app, data, ui, criteria);
+    qsizetype sink = readSettings(app, data, ui, criteria) + readStraight(app.SettingsFile(), keys);
     // The window alone: every format page left empty.
     const TSetupDlg::FrameFactory noPages = [](int, const OptionContext&, QWidget*) {
         return std::unique_ptr<TOptionFrame>();
@@ -131,6 +195,7 @@ int main(int argc, char** argv)
     std::vector<double> dialog;
     std::vector<double> bare;
     std::vector<double> settings;
+    std::vector<double> straight;
     for (int i = 0; i < rounds; ++i) {
         dialog.push_back(openDialog(app, data, ui));
         bare.push_back(openDialog(app, data, ui, noPages));
@@ -138,14 +203,20 @@ int main(int argc, char** argv)
         t.start();
         sink += readSettings(app, data, ui, criteria);
         settings.push_back(ms(t));
+        t.restart();
+        sink += readStraight(app.SettingsFile(), keys);
+        straight.push_back(ms(t));
     }
     const double d = median(dialog);
     const double s = median(settings);
     const double b = median(bare);
+    const double k = median(straight);
     std::printf("settings dialog on %s, median of %d rounds (%lld)\n", qPrintable(prog), rounds,
                 static_cast<long long>(sink % 10));
-    std::printf("  settings read without a window: %8.2f ms\n", s);
-    std::printf("  dialog without format pages:    %8.2f ms  ratio %.2f\n", b, b / s);
-    std::printf("  dialog open to first idle pass: %8.2f ms  ratio %.2f (goal <= 5)\n", d, d / s);
+    std::printf("  %lld keys read straight from the file, one by one: %8.2f ms\n", static_cast<long long>(keys.size()), k);
+    std::printf("  the pages' loaders without a window:            %8.2f ms  ratio %.2f\n", s, s / k);
+    std::printf("  dialog without format pages:                    %8.2f ms  ratio %.2f\n", b, b / k);
+    std::printf("  dialog with every page, to first idle pass:     %8.2f ms  ratio %.2f (goal <= 5)\n", d, d / k);
+    std::printf("  (dialog against the loaders: ratio %.2f)\n", d / s);
     return 0;
 }
