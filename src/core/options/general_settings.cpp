@@ -8,13 +8,13 @@
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "db/fb_query.h"
+#include "options/part_properties.h"
 #include "table/mem_table.h"
 
 #include <QDir>
 
 namespace {
 
-const QString kCriteriaSql = QStringLiteral("select * from view_part_krit order by krit_bez");
 const QString kMandantSql = QStringLiteral("select * from mandant where id = 1");
 
 QString text(const TFbQuery& query, const char* column)
@@ -96,7 +96,7 @@ QList<Criterion> LoadCriteria(TDataMod& data)
     TMemTable table;
     table.AddField(QStringLiteral("KRIT_ID"), FieldType::Integer);
     table.AddField(QStringLiteral("KRIT_BEZ"), FieldType::String, 50);
-    data.LoadQueryIntoTable(kCriteriaSql, table);
+    data.LoadQueryIntoTable(TPartProperties::kCriteriaSql, table);
     QList<Criterion> criteria;
     const Field& id = table.FieldByName(QStringLiteral("KRIT_ID"));
     const Field& name = table.FieldByName(QStringLiteral("KRIT_BEZ"));

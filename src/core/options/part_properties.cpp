@@ -3,6 +3,7 @@
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "options/format_registry.h"
+#include "options/general_settings.h"
 
 #include <QSet>
 
@@ -42,6 +43,24 @@ TPartProperties::TPartProperties()
 void TPartProperties::Load(TDataMod& data, const TIniFile& ini, const QString& section)
 {
     data.LoadQueryIntoTable(kCriteriaSql, m_criteria);
+    MarkKritList(m_criteria, ReadKey(ini, section, FormatKeys::KritList));
+}
+
+void TPartProperties::Load(const QList<Criterion>& criteria, const TIniFile& ini, const QString& section)
+{
+    m_criteria.Close();
+    m_criteria.Open();
+    Field& id = m_criteria.FieldByName(kId);
+    Field& name = m_criteria.FieldByName(kName);
+    m_criteria.DisableControls();
+    for (const Criterion& c : criteria) {
+        m_criteria.Append();
+        id.SetAsInteger(c.id);
+        name.SetAsString(c.name);
+        m_criteria.Post();
+    }
+    m_criteria.EnableControls();
+    m_criteria.First();
     MarkKritList(m_criteria, ReadKey(ini, section, FormatKeys::KritList));
 }
 

@@ -2,8 +2,10 @@
 
 #include "table/mem_table.h"
 
+#include <QList>
 #include <QString>
 
+struct Criterion;
 class TDataMod;
 class TIniBatch;
 class TIniFile;
@@ -32,6 +34,8 @@ public:
      * name no criterion are dropped. Database errors pass on (DbError).
      */
     void Load(TDataMod& data, const TIniFile& ini, const QString& section);
+    /** The same from criteria read before (LoadCriteria), so that pages shown together ask the database once. */
+    void Load(const QList<Criterion>& criteria, const TIniFile& ini, const QString& section);
     /** Puts KritList into the batch (empty when nothing is chosen); nothing while the table is not loaded. */
     void Save(TIniBatch& batch, const QString& section) const;
     /** Lets go of the criteria table. */

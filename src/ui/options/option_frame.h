@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
+struct Criterion;
 class TAppMod;
 class TDataMod;
 class TIniBatch;
 class UserInteraction;
 
-/** What an option page works with: the program (settings file, folders, messages), the parts database, the user. */
+/**
+ * What an option page works with: the program (settings file, folders,
+ * messages), the parts database, the user; and, where the settings dialog has
+ * read them already, the part criteria (else a page reads them itself).
+ */
 struct OptionContext
 {
     const TAppMod& app;
     TDataMod& data;
     UserInteraction& ui;
+    const QList<Criterion>* criteria = nullptr;
 };
 
 /**

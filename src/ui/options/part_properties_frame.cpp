@@ -23,7 +23,12 @@ TPartPropertiesFrame::~TPartPropertiesFrame() = default;
 void TPartPropertiesFrame::LoadFromSection(const QString& section)
 {
     try {
-        m_properties.Load(m_context.data, TIniFile(m_context.app.SettingsFile()), section);
+        const TIniFile ini(m_context.app.SettingsFile());
+        if (m_context.criteria != nullptr) {
+            m_properties.Load(*m_context.criteria, ini, section);
+        } else {
+            m_properties.Load(m_context.data, ini, section);
+        }
     } catch (...) {
         fillList(); // whatever the failed read left
         throw;

@@ -60,6 +60,7 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
     , m_context{app, data, ui}
 {
     m_criteria = LoadCriteria(m_data);
+    m_context.criteria = &m_criteria; // one query for every page that lists them
 
     m_form->setupUi(this);
     m_form->pcProgram->setCurrentWidget(m_form->tsAddress);

@@ -3,6 +3,7 @@
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
+#include "options/general_settings.h"
 #include "options/part_properties.h"
 #include "test_files.h"
 #include "test_installation.h"
@@ -84,6 +85,25 @@ private slots:
         QCOMPARE(p.KritList(), QString());
         QCOMPARE(p.Criteria().FieldCount(), 3);
         QCOMPARE(p.Criteria().Fields(2).FieldName(), QStringLiteral("MARKIERT"));
+    }
+
+    // The settings dialog reads the criteria once and hands them to every page.
+    void criteriaReadBeforeGiveTheSameTableAndChoice()
+    {
+        m_inst->setting(kSection, QStringLiteral("KritList"), QStringLiteral("7,99,1"));
+        TPartProperties fromDb;
+        fromDb.Load(*m_inst->data, TIniFile(settingsFile()), kSection);
+        TPartProperties fromList;
+        fromList.Load(LoadCriteria(*m_inst->data), TIniFile(settingsFile()), kSection);
+        QVERIFY(fromList.Loaded());
+        QCOMPARE(fromList.Count(), fromDb.Count());
+        for (int row = 0; row < fromDb.Count(); ++row) {
+            QCOMPARE(fromList.Id(row), fromDb.Id(row));
+            QCOMPARE(fromList.Name(row), fromDb.Name(row));
+            QCOMPARE(fromList.Chosen(row), fromDb.Chosen(row));
+        }
+        QCOMPARE(fromList.KritList(), QStringLiteral("1,7"));
+        QCOMPARE(fromList.Criteria().RecNo(), 1);
     }
 
     void kritListIsWrittenInNameOrder_data()
