@@ -13,9 +13,14 @@
 #include "options/option_frames.h"
 
 #include <QIntValidator>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,7 +103,34 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
         m_form->edProxyPassword->setEchoMode(QLineEdit::Password);
     });
 
-    ApplyWindowPlacement(*this, TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {}));
+    const TWindowPlacement placement = TWindowPlacement::Load(m_app.DialogLayoutFile(), kPlacementSection, {});
+    m_fitSideTabs = !placement.geometry.isValid();
+    ApplyWindowPlacement(*this, placement);
+}
+
+void TSetupDlg::showEvent(QShowEvent* event)
+{
+    // The tab bar knows the length of its tabs only once it is about to show.
+    if (m_fitSideTabs) {
+        m_fitSideTabs = false;
+        fitSideTabs();
+    }
+    QDialog::showEvent(event);
+}
+
+void TSetupDlg::fitSideTabs()
+{
+    // The page tabs stand on the side and hold long captions: where the screen
+    // has room, the dialog opens tall enough to show every tab without the
+    // scroll arrows. Only when no size was stored for it.
+    const int tabs = m_form->pcMain->tabBar()->sizeHint().height();
+    const int around = sizeHint().height() - m_form->pcMain->sizeHint().height();
+    const int wanted = tabs + around + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    int room = wanted;
+    if (const QScreen* s = screen()) {
+        room = s->availableGeometry().height() - 60; // the title bar and a little air
+    }
+    resize(width(), std::max(height(), std::min(wanted, room)));
 }
 
 TSetupDlg::~TSetupDlg() = default;

@@ -63,9 +63,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void loadFormatPages(const FrameFactory& makeFrame);
+    void fitSideTabs();
     void showGeneral(const GeneralSettings& s);
     GeneralSettings gatherGeneral() const;
     bool checkFolders();
@@ -82,6 +84,7 @@ private:
     QList<Criterion> m_criteria;
     std::array<QComboBox*, 5> m_criterionBoxes{};
     std::array<TOptionFrame*, kPageCount> m_frames{};
+    bool m_fitSideTabs = false; // no stored size: the first showing fits the side tabs
 };
 
 /**
