@@ -2,10 +2,9 @@
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
-#include "options/option_frame.h"
 #include "fixture_db.h"
+#include "options/option_frame.h"
 #include "test_installation.h"
-
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,8 @@
 class OptionPageInstallation : public TestInstallation
 {
 public:
+    using TestInstallation::TestInstallation;
+
     /** Connects the database and makes the pages' context. */
     bool open()
     {

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -326,19 +328,48 @@ void TIniBatch::DeleteKey(const QString& section, const QString& key)
     m_edits.append({section, key, QString(), true});
 }
 
-void TIniBatch::Commit()
+void TIniBatch::ReplaceFile(const QString& fileName, const QByteArray& content)
 {
-    if (m_edits.isEmpty()) {
-        return;
-    }
-    FileLines file = readLinesForWrite(m_fileName);
-    for (const Edit& edit : std::as_const(m_edits)) {
-        if (edit.remove) {
-            applyDelete(file, edit.section, edit.key);
-        } else {
-            applyWrite(file, edit.section, edit.key, edit.value);
+    for (FileReplacement& file : m_files) {
+        if (file.fileName == fileName) {
+            file.content = content;
+            return;
         }
     }
-    writeLines(m_fileName, file);
+    m_files.append({fileName, content});
+}
+
+void TIniBatch::Commit()
+{
+    if (IsEmpty()) {
+        return;
+    }
+    // Every companion file is written in full before anything is replaced;
+    // a QSaveFile that is not committed removes its temporary.
+    std::vector<std::unique_ptr<QSaveFile>> prepared;
+    for (const FileReplacement& file : std::as_const(m_files)) {
+        auto out = std::make_unique<QSaveFile>(file.fileName);
+        if (!out->open(QIODevice::WriteOnly) || out->write(file.content) != file.content.size()) {
+            throwWriteError(file.fileName);
+        }
+        prepared.push_back(std::move(out));
+    }
+    if (!m_edits.isEmpty()) {
+        FileLines file = readLinesForWrite(m_fileName);
+        for (const Edit& edit : std::as_const(m_edits)) {
+            if (edit.remove) {
+                applyDelete(file, edit.section, edit.key);
+            } else {
+                applyWrite(file, edit.section, edit.key, edit.value);
+            }
+        }
+        writeLines(m_fileName, file);
+    }
+    for (const std::unique_ptr<QSaveFile>& out : prepared) {
+        if (!out->commit()) {
+            throwWriteError(out->fileName());
+        }
+    }
     m_edits.clear();
+    m_files.clear();
 }

@@ -72,6 +72,15 @@ private:
  * the file once, atomically. A failure throws AppError and leaves the file
  * exactly as it was; the writes stay pending then, so Commit can be tried
  * again. Reads are not affected before Commit.
+ *
+ * Files that belong to the same settings (the free texts of a format page)
+ * can ride along with ReplaceFile: Commit writes each of them to a temporary
+ * file beside it first, then replaces the settings file, then puts the
+ * temporaries in place. A file that cannot be written thus leaves the
+ * settings file and every other file untouched; only a failure to rename a
+ * finished temporary (after the settings are written) leaves the files that
+ * come after it unchanged. Either way AppError names the file, and
+ * everything stays pending for another try.
  */
 class TIniBatch
 {
@@ -84,8 +93,10 @@ public:
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void DeleteKey(const QString& section, const QString& key);
+    /** Replaces fileName by content on Commit; a later call for the same file wins. */
+    void ReplaceFile(const QString& fileName, const QByteArray& content);
 
-    bool IsEmpty() const { return m_edits.isEmpty(); }
+    bool IsEmpty() const { return m_edits.isEmpty() && m_files.isEmpty(); }
     void Commit();
 
 private:
@@ -97,6 +108,13 @@ private:
         bool remove = false;
     };
 
+    struct FileReplacement
+    {
+        QString fileName;
+        QByteArray content;
+    };
+
     QString m_fileName;
     QList<Edit> m_edits;
+    QList<FileReplacement> m_files;
 };

@@ -49,6 +49,14 @@ public:
     virtual void SaveOptions(TIniBatch& batch) = 0;
     virtual void ReleaseOptions() {}
 
+signals:
+    /**
+     * The page asks for the editor of its part-code to category mapping:
+     * mappingFile is the mapping ("partref.txt"), categoryFile the category
+     * tree ("category.dat") of the format support folder.
+     */
+    void MappingEditRequested(const QString& mappingFile, const QString& categoryFile);
+
 protected:
     const OptionContext& Context() const { return m_context; }
     void SetSection(const QString& section) { m_section = section; }

@@ -2,6 +2,7 @@
 
 #include "options/bmecat_option_frame.h"
 #include "options/csv_option_frame.h"
+#include "options/ebay_option_frame.h"
 #include "options/format_registry.h"
 #include "options/option_frame.h"
 #include "options/xautoteile_option_frame.h"
@@ -15,6 +16,8 @@ std::unique_ptr<TOptionFrame> CreateOptionFrame(int formatNumber, const OptionCo
         return std::make_unique<TMotosoOptionFrame>(context, parent);
     case FormatXAutoteile:
         return std::make_unique<TXAutoteileOptionFrame>(context, parent);
+    case FormatEBay:
+        return std::make_unique<TEbayOptionFrame>(context, parent);
     case FormatZedor:
         return std::make_unique<TZedorOptionFrame>(context, parent);
     case FormatAutoteilePlus:

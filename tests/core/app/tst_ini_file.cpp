@@ -660,6 +660,37 @@ private slots:
         batch.Commit();
         QCOMPARE(TIniFile(file).ReadInteger(kSettings, QStringLiteral("A"), 0), 2);
     }
+    // Files that ride along change with the settings and not before; a later replacement of the same file wins.
+    void batchReplacesItsFilesWithTheSettings()
+    {
+        const QString file = fileWith("[S]\r\nA=1\r\n");
+        const QString text = path(QStringLiteral("text.txt"));
+        QVERIFY(writeBytes(text, "alt"));
+        TIniBatch batch(file);
+        batch.ReplaceFile(text, "erst");
+        batch.ReplaceFile(text, "neu");
+        batch.ReplaceFile(path(QStringLiteral("zwei.txt")), "zwei");
+        QVERIFY(!batch.IsEmpty());
+        QCOMPARE(fileBytes(text), QByteArray("alt"));
+
+        batch.Commit();
+        QCOMPARE(fileBytes(text), QByteArray("neu"));
+        QCOMPARE(fileBytes(path(QStringLiteral("zwei.txt"))), QByteArray("zwei"));
+        QCOMPARE(fileBytes(file), QByteArray("[S]\r\nA=1\r\n")); // no key changed: the file is left alone
+        QVERIFY(batch.IsEmpty());
+
+        // A companion that cannot be written stops everything before the settings file is touched.
+        const QString blocked = path(QStringLiteral("Ordner"));
+        QVERIFY(QDir().mkpath(blocked));
+        TIniBatch failing(file);
+        failing.WriteString(kSettings, QStringLiteral("A"), QStringLiteral("2"));
+        failing.ReplaceFile(text, "nie");
+        failing.ReplaceFile(blocked, "kein Ordner");
+        QVERIFY_THROWS_EXCEPTION(AppError, failing.Commit());
+        QCOMPARE(fileBytes(file), QByteArray("[S]\r\nA=1\r\n"));
+        QCOMPARE(fileBytes(text), QByteArray("neu"));
+        QVERIFY(!failing.IsEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)
