@@ -64,6 +64,12 @@ TEbayOptionFrame::TEbayOptionFrame(const OptionContext& context, QWidget* parent
     m_partProperties = new TPartPropertiesFrame(context, m_ui->tsCriteria);
     m_ui->criteriaLayout->addWidget(m_partProperties);
     m_paidBy = {m_ui->rbPaidBy0, m_ui->rbPaidBy1, m_ui->rbPaidBy2, m_ui->rbPaidBy3, m_ui->rbPaidBy4};
+    // The lists are filled on loading: their width follows their entries.
+    for (QComboBox* box : {m_ui->cbSite, m_ui->cbCurrency, m_ui->cbFormat, m_ui->cbDuration, m_ui->cbCounter}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
+    // Its items are fixed: never narrower than the longer one.
+    m_ui->cbHandleUPCLength->setMinimumWidth(m_ui->cbHandleUPCLength->sizeHint().width());
 
     connect(m_ui->btnExportPath, &QToolButton::clicked, this, &TEbayOptionFrame::btnExportPathClick);
     connect(m_ui->btnCategories, &QPushButton::clicked, this, &TEbayOptionFrame::btnCategoriesClick);

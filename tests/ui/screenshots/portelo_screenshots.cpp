@@ -149,7 +149,6 @@ bool saveSetupDlg(TAppMod& app, TDataMod& data, UserInteraction& ui, const QStri
 {
     bool good = true;
     TSetupDlg dlg(app, data, ui);
-    dlg.resize(760, 560);
     dlg.show();
     QTabWidget* pages = dlg.Pages();
     for (int i = 0; i < pages->count(); ++i) {
