@@ -38,6 +38,18 @@ QString existingFile(const QString& path)
 
 } // namespace
 
+bool PartRefFiles::Usable() const
+{
+    return QFileInfo(mappingFile).isFile() && QFileInfo(categoryFile).isFile();
+}
+
+PartRefFiles FindPartRefFiles(const QString& sysFolder, const QString& section)
+{
+    const QString folder = FormatSupportFolder(sysFolder, section);
+    return {findSupportFile(folder, QStringLiteral("partref.txt")),
+            findSupportFile(folder, QStringLiteral("category.dat"))};
+}
+
 const QString TPartRefEditor::kMainGroupsSql = QStringLiteral("select * from part_hgrp\norder by hptgrpnr");
 const QString TPartRefEditor::kSubGroupsSql =
     QStringLiteral("select * from part_ugrp\nwhere hptgrpnr = :hptgrpnr\norder by ugrptext");

@@ -15,6 +15,18 @@ class TAppMod;
 class TDataMod;
 class UserInteraction;
 
+/** The files of a format's category mapping, as they are named in its support folder. */
+struct PartRefFiles
+{
+    QString mappingFile;  ///< "partref.txt", found without regard to case
+    QString categoryFile; ///< "category.dat", found without regard to case
+    /** Both files exist: the mapping can be edited. */
+    bool Usable() const;
+};
+
+/** The mapping and category files in the support folder of a format section. */
+PartRefFiles FindPartRefFiles(const QString& sysFolder, const QString& section);
+
 /**
  * The category mapping of one format, edited against the marketplace's
  * category tree: one row per part code of the parts database (the part

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -335,6 +336,55 @@ private slots:
         QCOMPARE(m_editor->SubGroups().RecordCount(), 1);
         QCOMPARE(m_editor->CurrentSubGroup(), QStringLiteral("X01"));
         QCOMPARE(parts.RecordCount(), 2);
+    }
+
+    void formatsFindTheirMappingFiles_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("mappingName");
+        QTest::addColumn<bool>("usable");
+        // clang-format off
+        QTest::newRow("eBay: both files")         << QStringLiteral("EBay")   << QStringLiteral("partref.txt") << true;
+        QTest::newRow("Motoso: no category file") << QStringLiteral("Motoso") << QStringLiteral("PARTREF.TXT") << false;
+        QTest::newRow("section case")             << QStringLiteral("ebay")   << QStringLiteral("partref.txt") << true;
+        QTest::newRow("ATM: no mapping")          << QStringLiteral("ATM")    << QStringLiteral("partref.txt") << false;
+        // clang-format on
+    }
+
+    void formatsFindTheirMappingFiles()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, mappingName);
+        QFETCH(bool, usable);
+        const PartRefFiles files = FindPartRefFiles(m_inst->app->SysFolder(), section);
+        QCOMPARE(QFileInfo(files.mappingFile).fileName(), mappingName);
+        QCOMPARE(files.Usable(), usable);
+    }
+
+    void installedSampleMapsTheFixturesParts()
+    {
+        const PartRefFiles files = FindPartRefFiles(m_inst->app->SysFolder(), QStringLiteral("EBay"));
+        TPartRefEditor editor(*m_inst->app, m_inst->ui);
+        editor.Open(*m_inst->data, files.mappingFile, files.categoryFile);
+        QVERIFY(editor.Categories().Count() >= 200);
+        editor.LoadMapping(m_noProgress);
+        editor.SetView(TPartRefEditor::View::Errors);
+        // The working copy leaves two parts unmapped; every id it names is in the tree.
+        QStringList unmapped;
+        TMemTable& parts = editor.Parts();
+        for (parts.First(); !parts.Eof(); parts.Next()) {
+            QCOMPARE(parts.FieldByName(QStringLiteral("ERROR")).AsInteger(), 2);
+            unmapped << parts.FieldByName(QStringLiteral("PART_CODE")).AsString();
+        }
+        unmapped.sort();
+        QCOMPARE(unmapped, QStringList({QStringLiteral("39901"), QStringLiteral("60503")}));
+
+        // The reference maps every part.
+        TPartRefEditor reference(*m_inst->app, m_inst->ui);
+        reference.Open(*m_inst->data, editor.ReferenceFile(), files.categoryFile);
+        reference.LoadMapping(m_noProgress);
+        reference.SetView(TPartRefEditor::View::Errors);
+        QCOMPARE(reference.Parts().RecordCount(), 0);
     }
 
     void reloadKeepsChangesOfUnlistedParts()
