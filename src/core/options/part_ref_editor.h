@@ -1,0 +1,181 @@
+#pragma once
+
+#include "options/category_tree.h"
+#include "table/mem_table.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+
+class ProgressSink;
+class TAppMod;
+class TDataMod;
+class UserInteraction;
+
+/** The files of a format's category mapping, as they are named in its support folder. */
+struct PartRefFiles
+{
+    QString mappingFile;  ///< "partref.txt", found without regard to case
+    QString categoryFile; ///< "category.dat", found without regard to case
+    /** Both files exist: the mapping can be edited. */
+    bool Usable() const;
+};
+
+/** The mapping and category files in the support folder of a format section. */
+PartRefFiles FindPartRefFiles(const QString& sysFolder, const QString& section);
+
+/**
+ * The category mapping of one format, edited against the marketplace's
+ * category tree: one row per part code of the parts database (the part
+ * table), its marketplace category (DESTCODE) and what that category is
+ * (PATH, ERROR). The window TPartRefEditDlg shows these tables; everything it
+ * decides is here.
+ *
+ * The mapping file (PARTCODE, DESTCODE, ES) may hold rows the editor does not
+ * show: rows with a qualifier ES and rows whose part code is not in this
+ * database. They are kept as read and written back unchanged. For a part code
+ * listed more than once (without qualifier) the editor shows the first row,
+ * the one the export's lookup by part code finds; the later ones are never
+ * used by the export and are not written back.
+ *
+ * The saved file lists the editor's valid rows first (in part-table order),
+ * then the kept rows in the order of the file they came from, so the export's
+ * first-row lookup by part code finds exactly the category the editor showed.
+ */
+class TPartRefEditor
+{
+public:
+    /** ERROR of a part row. */
+    enum CategoryState : int
+    {
+        CategoryValid = 0,
+        CategoryInvalid = 1, ///< the id is not in the category file (or longer than an id can be)
+        CategoryMissing = 2,
+    };
+    enum class View
+    {
+        All,   ///< "Alle": the parts of the current sub-group
+        Errors ///< "Fehler": every part whose category is missing or invalid
+    };
+
+    static const QString kMainGroupsSql;
+    static const QString kSubGroupsSql;
+    static const QString kPartsSql;
+    /** Name of the reference mapping beside the mapping file. */
+    static const QString kReferenceFileName;
+    static const QString kMissingText; ///< "Kategorie fehlt"
+    static const QString kInvalidText; ///< "ungültige Kategorie"
+
+    TPartRefEditor(const TAppMod& app, UserInteraction& ui);
+    ~TPartRefEditor();
+    TPartRefEditor(const TPartRefEditor&) = delete;
+    TPartRefEditor& operator=(const TPartRefEditor&) = delete;
+
+    /**
+     * Opens the editor's tables: main groups (and the sub-groups of the
+     * first), the part table from the parts database, the category file.
+     * Both files are found without regard to the case of their names. The
+     * mapping is not read yet (LoadMapping). A missing category file throws
+     * AppError; database errors pass on.
+     */
+    void Open(TDataMod& data, const QString& mappingFile, const QString& categoryFile);
+    /** Lets go of the tables (the window closes). */
+    void Close();
+
+    /** The mapping file as found on disk; saving writes it under this name. */
+    const QString& MappingFile() const { return m_mappingFile; }
+    const QString& CategoryFile() const { return m_categoryFile; }
+    /** The reference mapping: "partref_org.txt" beside the mapping file, found without regard to case. */
+    QString ReferenceFile() const;
+
+    /** Reads the mapping file ("Neu laden"); AppError when it cannot be read. */
+    void LoadMapping(ProgressSink& progress);
+    /**
+     * Reads a mapping file into the part table: every listed part code of
+     * this database takes the category of its first row without qualifier;
+     * parts not listed keep theirs. Rows the editor does not show are kept
+     * for saving, replacing those kept before.
+     */
+    void LoadMappingFrom(const QString& fileName, ProgressSink& progress);
+    /**
+     * Writes the mapping file atomically (a failure leaves the old file and
+     * throws AppError) and reports it with msgMapFileSaved.
+     */
+    void Save(ProgressSink& progress);
+    /**
+     * Reads the reference mapping and saves (msgMapFileRestored). Without a
+     * reference file: msgOrgMapFileFailed with its path as an error message,
+     * nothing changes, false.
+     */
+    bool Reset(ProgressSink& progress);
+
+    /** Whether a category was changed since the mapping was last read or saved. */
+    bool Modified() const { return !m_changedCodes.isEmpty(); }
+
+    // Views and groups.
+    View CurrentView() const { return m_view; }
+    void SetView(View view);
+    /** The sub-groups follow the main group; the first of them becomes current. */
+    void SetMainGroup(int mainGroup);
+    /** In the view "Alle" the part table shows the parts of this sub-group. */
+    void SetSubGroup(const QString& subGroupCode);
+    const QString& CurrentSubGroup() const { return m_subGroup; }
+
+    /**
+     * Sets the category of the part at this row of the part table's current
+     * view (what choosing a category does). False when there is no such row.
+     */
+    bool SetCategory(int viewRow, const QString& categoryId);
+    /** The row of a part code in the current view, -1 when it is not shown. */
+    int ViewRowOf(const QString& partCode) const;
+
+    /**
+     * The state of a category id: empty (after trimming) is missing; an id
+     * longer than a category id can be, or not in the category file, is
+     * invalid; path receives the category's PATH or the state's text.
+     */
+    CategoryState Classify(const QString& categoryId, QString* path = nullptr) const;
+
+    TMemTable& Parts() { return m_parts; }
+    TMemTable& MainGroups() { return m_mainGroups; }
+    TMemTable& SubGroups() { return m_subGroups; }
+    TCategoryTree& Categories() { return m_categories; }
+    const TCategoryTree& Categories() const { return m_categories; }
+
+private:
+    class BulkWork;
+
+    void beforePost(TMemTable& table);
+    void applyView();
+    void setDestCode(int row, const QString& categoryId);
+    void buildPartIndex();
+    void writeMapping(ProgressSink& progress);
+
+    const TAppMod& m_app;
+    UserInteraction& m_ui;
+    TDataMod* m_data = nullptr;
+
+    TMemTable m_parts;
+    TMemTable m_mainGroups;
+    TMemTable m_subGroups;
+    TMemTable m_mapping; // the file's rows while reading and writing
+    TCategoryTree m_categories;
+    Field* m_partCode = nullptr;
+    Field* m_subGroupCode = nullptr;
+    Field* m_destCode = nullptr;
+    Field* m_path = nullptr;
+    Field* m_error = nullptr;
+
+    QString m_mappingFile;
+    QString m_categoryFile;
+    QHash<QString, int> m_rowOfCode;          // part code → row of the unfiltered part table
+    QList<std::array<QString, 3>> m_keptRows; // rows the editor does not show, in file order
+    QSet<QString> m_changedCodes;             // parts whose category was changed and not yet saved
+    bool m_bulk = false;                      // reading a mapping: changes are not the user's
+
+    View m_view = View::All;
+    QString m_subGroup;
+};
