@@ -15,6 +15,14 @@ QString BinaryCopyName(const QString& textFile)
 
 QString SaveBinaryCopy(TMemTable& table, const QString& textFile)
 {
+    // A copy written after the text file's last change already holds it:
+    // rewriting it (and waiting for the disk) on every opening of a page
+    // would change nothing.
+    const QFileInfo text(textFile);
+    const QFileInfo copy(BinaryCopyName(textFile));
+    if (copy.isFile() && text.isFile() && copy.lastModified() > text.lastModified()) {
+        return QString();
+    }
     try {
         table.SaveToBinaryFile(BinaryCopyName(textFile));
     } catch (const std::exception& e) {

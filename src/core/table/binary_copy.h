@@ -13,5 +13,9 @@ class TMemTable;
 /** The text file's name with the extension ".HV", in the same folder. */
 QString BinaryCopyName(const QString& textFile);
 
-/** Writes the table as the binary copy of textFile; empty on success, else why it could not be written. */
+/**
+ * Writes the table (read from textFile) as the binary copy of textFile; empty
+ * on success, else why it could not be written. A copy that is newer than the
+ * text file is left as it is.
+ */
 QString SaveBinaryCopy(TMemTable& table, const QString& textFile);

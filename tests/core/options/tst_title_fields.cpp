@@ -5,6 +5,7 @@
 #include "options/title_fields.h"
 #include "test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,6 +226,42 @@ private slots:
         titles.LoadAvailable(dir.path() + QLatin1Char('/'));
         QCOMPARE(titles.AvailableDisplayNames().size(), 4);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("titlefields.HV"))).isDir());
+    }
+
+    // The copy is written again only when the list changed after it.
+    void binaryCopyFollowsTheList()
+    {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("titlefields.dat"));
+        const QString copyFile = dir.filePath(QStringLiteral("titlefields.HV"));
+        const auto rowsInCopy = [&] {
+            TMemTable copy;
+            copy.AddField(QStringLiteral("Fieldname"), FieldType::String, 35);
+            copy.Open();
+            copy.LoadFromBinaryFile(copyFile);
+            return copy.RecordCount();
+        };
+        const auto setTime = [](const QString& file, const QDateTime& time) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(writeFile(list, kSmallList));
+        setTime(list, past);
+        TTitleFieldList titles;
+        titles.LoadAvailable(dir.path() + QLatin1Char('/'));
+        QCOMPARE(rowsInCopy(), 4);
+
+        // Unchanged list: the copy is left as it is.
+        setTime(copyFile, past.addSecs(60));
+        titles.LoadAvailable(dir.path() + QLatin1Char('/'));
+        QCOMPARE(QFileInfo(copyFile).lastModified(), past.addSecs(60));
+
+        // A list edited after the copy was written: the copy follows it.
+        QVERIFY(writeFile(list, kSmallList + encodeWin1252(QStringLiteral("KW\tLeistung\t74\r\n"))));
+        titles.LoadAvailable(dir.path() + QLatin1Char('/'));
+        QCOMPARE(rowsInCopy(), 5);
     }
 };
 
