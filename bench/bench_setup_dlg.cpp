@@ -11,8 +11,8 @@
 //             sections Ok writes ([Settings], [Confirm], the registry and
 //             each format's section; Ok writes every key it loaded);
 //   loaders:  the same settings read by the loaders the pages call (general
-//             settings, each format's page, its shipping rules, FTP account
-//             and KritList) through TIniFile, which parses the file once and
+//             settings, each format's page with its lists and support files,
+//             its shipping rules, FTP account and KritList) through TIniFile, which parses the file once and
 //             then only checks that it did not change; no widgets and no
 //             database queries.
 // The dialog with its format pages left empty is timed too: the cost of the
@@ -28,6 +28,7 @@
 #include "db/data_mod.h"
 #include "options/bmecat_options.h"
 #include "options/csv_options.h"
+#include "options/ebay_options.h"
 #include "options/format_registry.h"
 #include "options/ftp_options.h"
 #include "options/general_settings.h"
@@ -71,6 +72,7 @@ qsizetype readSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
         sink += readFormatKey(file, section, FormatKeys::Caption).size();
         bool shipping = false;
         bool properties = false;
+        bool ftp = true;
         switch (format.number) {
         case FormatAutoScout:
         case FormatMotoso:
@@ -93,6 +95,13 @@ qsizetype readSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
         case FormatXAutoteile:
             sink += LoadXAutoteileOptions(app, section, ui).exportPath.size();
             break;
+        case FormatEBay: {
+            TEbayLists lists;
+            sink += LoadEbayOptions(app, section, lists, ui).exportPath.size();
+            properties = true;
+            ftp = false; // the eBay page has no FTP account
+            break;
+        }
         default:
             continue; // no page with options
         }
@@ -103,7 +112,9 @@ qsizetype readSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
         if (properties) {
             sink += readFormatKey(file, section, FormatKeys::KritList).size();
         }
-        sink += LoadFtpOptions(ini, section, app.PasswordKey()).server.size();
+        if (ftp) {
+            sink += LoadFtpOptions(ini, section, app.PasswordKey()).server.size();
+        }
     }
     sink += LoadGeneralSettings(app, data, ui, criteria).name.size();
     return sink;
