@@ -2,30 +2,34 @@
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
+#include "option_page_installation.h"
 #include "options/bmecat_option_frame.h"
 #include "options/format_registry.h"
 #include "options/ftp_option_frame.h"
 #include "options/option_frames.h"
 #include "options/part_properties_frame.h"
+#include "options/part_ref_edit_dlg.h"
 #include "options/shipping_frame.h"
-#include "option_page_installation.h"
 #include "scripted_user_interaction.h"
 #include "widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
-
 
 } // namespace
 
@@ -36,10 +40,7 @@ class TestBmeCatOptionFrame : public QObject
     std::unique_ptr<OptionPageInstallation> m_inst;
 
 private slots:
-    void initTestCase()
-    {
-        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
-    }
+    void initTestCase() { OPEN_OPTION_PAGE_INSTALLATION(m_inst); }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
@@ -170,6 +171,37 @@ private slots:
         m_inst->ui.queueChoice(chosen);
         QTest::mouseClick(child<QToolButton>(frame, "btnExportPath"), Qt::LeftButton);
         QCOMPARE(path->text(), chosen + QLatin1Char('/'));
+    }
+
+    void categoriesButtonNeedsMappingAndCategoryTree()
+    {
+        TMotosoOptionFrame frame(*m_inst->context);
+        frame.LoadOptions(QStringLiteral("Motoso"));
+        auto* categories = child<QPushButton>(frame, "btnCategories");
+        QVERIFY2(categories->isHidden(), "Motoso has a mapping file but no category tree");
+
+        const QString tree = m_inst->app->SysFolder() + QStringLiteral("Motoso/category.dat");
+        QVERIFY(QFile::copy(m_inst->app->SysFolder() + QStringLiteral("EBay/category.dat"), tree));
+        frame.LoadOptions(QStringLiteral("Motoso"));
+        QVERIFY(!categories->isHidden());
+
+        // The editor opens over Motoso's own mapping file; it is closed as soon as it shows.
+        QString mappingShown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&mappingShown] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* editor = qobject_cast<TPartRefEditDlg*>(w); editor != nullptr && editor->isVisible()) {
+                    mappingShown = editor->Editor().MappingFile();
+                    editor->reject();
+                }
+            }
+        });
+        poll.start(10);
+        categories->click();
+        poll.stop();
+        QVERIFY(QFile::remove(tree));
+        QCOMPARE(QFileInfo(mappingShown).fileName(), QStringLiteral("PARTREF.TXT"));
+        frame.ReleaseOptions();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui_bmecat_option_frame.h"
 
+#include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/folder_validation.h"
 #include "app/ini_file.h"
@@ -9,7 +10,12 @@
 #include "options/format_registry.h"
 #include "options/ftp_option_frame.h"
 #include "options/part_properties_frame.h"
+#include "options/part_ref_edit_dlg.h"
+#include "options/part_ref_editor.h"
 #include "options/shipping_frame.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
 
 TBmeCatOptionFrame::TBmeCatOptionFrame(const OptionContext& context, int formatNumber, QWidget* parent)
     : TOptionFrame(context, formatNumber, parent)
@@ -33,6 +39,16 @@ TBmeCatOptionFrame::TBmeCatOptionFrame(const OptionContext& context, int formatN
         m_shipping->setObjectName(QStringLiteral("ShippingFrame"));
         m_ui->pcOptions->addTab(m_shipping, QStringLiteral("Versandkosten"));
     }
+    // The category mapping is offered where the format's support folder holds
+    // a mapping file and a category tree (LoadOptions decides).
+    m_btnCategories = new QPushButton(QStringLiteral("Kategorien"), m_ui->tsGeneral);
+    m_btnCategories->setObjectName(QStringLiteral("btnCategories"));
+    m_btnCategories->hide();
+    auto* categoriesRow = new QHBoxLayout;
+    categoriesRow->addStretch();
+    categoriesRow->addWidget(m_btnCategories);
+    m_ui->generalLayout->addLayout(categoriesRow);
+    connect(m_btnCategories, &QPushButton::clicked, this, &TBmeCatOptionFrame::btnCategoriesClick);
     connect(m_ui->btnExportPath, &QToolButton::clicked, this, &TBmeCatOptionFrame::btnExportPathClick);
     connect(m_ui->edtExportPath, &QLineEdit::editingFinished, this, &TBmeCatOptionFrame::edtExportPathEditingFinished);
 }
@@ -53,6 +69,17 @@ void TBmeCatOptionFrame::LoadOptions(const QString& section)
         m_partProperties->LoadFromSection(section);
     }
     m_ftp->LoadFromSection(section);
+    m_btnCategories->setVisible(FindPartRefFiles(app.SysFolder(), section).Usable());
+}
+
+void TBmeCatOptionFrame::btnCategoriesClick()
+{
+    const PartRefFiles files = FindPartRefFiles(Context().app.SysFolder(), Section());
+    try {
+        EditPartRefMapping(Context(), files.mappingFile, files.categoryFile, this);
+    } catch (const AppError& e) {
+        Context().ui.ShowErrorMessage(e.message()); // the settings dialog stays open
+    }
 }
 
 void TBmeCatOptionFrame::SaveOptions(TIniBatch& batch)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QPushButton;
 class TFTPOptionFrame;
 class TPartPropertiesFrame;
 class TShippingFrame;
@@ -44,6 +45,8 @@ private:
     void setOptions(const BmeCatOptions& options);
     void btnExportPathClick();
     void edtExportPathEditingFinished();
+    /** Opens the category mapping editor for the format's mapping file. */
+    void btnCategoriesClick();
 
     std::unique_ptr<Ui::TBmeCatOptionFrame> m_ui;
     BmeCatFrameKind m_kind;
@@ -51,6 +54,7 @@ private:
     TShippingFrame* m_shipping = nullptr;
     TPartPropertiesFrame* m_partProperties = nullptr;
     QString m_acceptedFolder; // the folder field's last accepted value
+    QPushButton* m_btnCategories = nullptr;
 };
 
 /** AutoScout (format 1): no criteria, no shipping page; every save empties KritList. */

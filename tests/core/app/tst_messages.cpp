@@ -50,6 +50,7 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgListPartsRemoved", true},
     {"msgLoadInfo", false},
     {"msgLoadingSearchData", false},
+    {"msgMapFileChanged", false},
     {"msgMapFileRestored", false},
     {"msgMapFileSaved", true},
     {"msgNoDBConnect", false},

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "options/part_ref_editor.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+struct OptionContext;
+class QMenuBar;
+class QProgressDialog;
+class TMemTableModel;
+class TCategoryCellDelegate;
+
+namespace Ui {
+class TPartRefEditDlg;
+}
+
+/**
+ * The category mapping editor ("EBay-Kategorien"): main groups and
+ * sub-groups on the left, the parts of the current sub-group (view "Alle")
+ * or every part without a valid category (view "Fehler") on the right, each
+ * with its marketplace category, which is typed or chosen from the category
+ * tree (the cell's button or F4). Everything it decides is TPartRefEditor's.
+ *
+ * Closing with unsaved changes asks whether to save them. The left panel's
+ * width, the main-group grid's height and the part grid's columns are kept
+ * between openings.
+ */
+class TPartRefEditDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPartRefEditDlg(const OptionContext& context, QWidget* parent = nullptr);
+    ~TPartRefEditDlg() override;
+
+    /** Opens the tables and reads the mapping; AppError or a database error when that fails. */
+    void Open(const QString& mappingFile, const QString& categoryFile);
+    TPartRefEditor& Editor() { return m_editor; }
+    /** Whether the mapping file was written while the window was open. */
+    bool Saved() const { return m_saved; }
+
+    /** Chooses a category for the part grid's current row from the tree (the cell's button, F4). */
+    void ChooseCategory();
+
+public slots:
+    void done(int result) override;
+
+private:
+    class Progress;
+
+    void buildMenus();
+    void setUpGrids();
+    void applyView();
+    void grdMainGroupsRowChanged();
+    void grdSubGroupsRowChanged();
+    void ItemReloadClick();
+    void ItemSaveClick();
+    void ItemResetClick();
+    void restoreLayout();
+    void storeLayout();
+    /** Runs a command of the editor; its error is shown and the window stays as it is. */
+    bool run(const std::function<void()>& command);
+
+    std::unique_ptr<Ui::TPartRefEditDlg> m_ui;
+    const OptionContext& m_context;
+    TPartRefEditor m_editor;
+    std::unique_ptr<Progress> m_progress;
+    QMenuBar* m_menuBar = nullptr;
+    TMemTableModel* m_mainGroupsModel = nullptr;
+    TMemTableModel* m_subGroupsModel = nullptr;
+    TMemTableModel* m_partsModel = nullptr;
+    TCategoryCellDelegate* m_categoryDelegate = nullptr;
+    bool m_saved = false;
+    bool m_closing = false;
+};
+
+/**
+ * Opens the mapping editor modally for a mapping file and its category file.
+ * A file or database error while opening is thrown before the window shows.
+ * True when the mapping file was saved.
+ */
+bool EditPartRefMapping(const OptionContext& context,
+                        const QString& mappingFile,
+                        const QString& categoryFile,
+                        QWidget* parent = nullptr);

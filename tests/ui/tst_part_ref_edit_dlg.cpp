@@ -1,0 +1,150 @@
+#include "app/app_error.h"
+#include "modal_driver.h"
+#include "option_page_installation.h"
+#include "options/ebay_cat_dlg.h"
+#include "options/part_ref_edit_dlg.h"
+#include "test_files.h"
+
+#include <QAction>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TestPartRefEditDlg : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OptionPageInstallation> m_inst;
+    PartRefFiles m_files;
+    QByteArray m_installedMapping;
+
+    static QTableView* grid(QWidget* dlg, const char* name) { return dlg->findChild<QTableView*>(QLatin1String(name)); }
+    static QAction* action(QWidget* dlg, const char* name) { return dlg->findChild<QAction*>(QLatin1String(name)); }
+
+    std::unique_ptr<TPartRefEditDlg> open()
+    {
+        auto dlg = std::make_unique<TPartRefEditDlg>(*m_inst->context);
+        dlg->Open(m_files.mappingFile, m_files.categoryFile);
+        return dlg; // not shown: the category choice is then the only modal window the tests answer
+    }
+
+    /** Chooses the category id for the current part through the category tree, as F4 does. */
+    static void chooseCategory(TPartRefEditDlg& dlg, const QString& id)
+    {
+        ModalDriver driver;
+        driver.then([id](QWidget* tree) {
+            auto* choice = qobject_cast<TEbayCatDlg*>(tree);
+            QVERIFY(choice != nullptr);
+            QVERIFY(choice->StartAt(id));
+            choice->findChild<QToolButton*>(QStringLiteral("btnOk"))->click();
+        });
+        dlg.ChooseCategory();
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(driver.unexpected(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
+        m_files = FindPartRefFiles(m_inst->app->SysFolder(), QStringLiteral("EBay"));
+        QVERIFY(m_files.Usable());
+        m_installedMapping = readFile(m_files.mappingFile);
+    }
+
+    void init()
+    {
+        QVERIFY(writeFile(m_files.mappingFile, m_installedMapping));
+        m_inst->ui.clear();
+    }
+
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void opensOnTheFirstSubGroup()
+    {
+        auto dlg = open();
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("EBay-Kategorien"));
+        QCOMPARE(grid(dlg.get(), "grdMainGroups")->model()->rowCount(), 10);
+        QCOMPARE(grid(dlg.get(), "grdSubGroups")->model()->rowCount(), 4);
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        QCOMPARE(parts->model()->rowCount(), 3); // sub-group "Einspritzanlage"
+        QVERIFY(!dlg->findChild<QSplitter*>(QStringLiteral("pnlLeft"))->isHidden());
+        const int subGroupText = dlg->Editor().Parts().FieldByName(QStringLiteral("UGRPTEXT")).Index();
+        QVERIFY(parts->isColumnHidden(subGroupText));
+
+        // Another sub-group shows its parts.
+        QTableView* subGroups = grid(dlg.get(), "grdSubGroups");
+        subGroups->setCurrentIndex(subGroups->model()->index(3, 1));
+        QCOMPARE(dlg->Editor().CurrentSubGroup(), QStringLiteral("104"));
+        QCOMPARE(parts->model()->rowCount(), 1);
+        dlg->reject();
+        QVERIFY(m_inst->ui.questions().isEmpty());
+    }
+
+    void errorViewAndCategoryChoice()
+    {
+        auto dlg = open();
+        action(dlg.get(), "ItemViewErrors")->trigger();
+        QVERIFY(dlg->findChild<QSplitter*>(QStringLiteral("pnlLeft"))->isHidden());
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        const int subGroupText = dlg->Editor().Parts().FieldByName(QStringLiteral("UGRPTEXT")).Index();
+        QVERIFY(!parts->isColumnHidden(subGroupText));
+        QCOMPARE(parts->model()->rowCount(), 2); // the sample leaves two parts unmapped
+
+        const int category = dlg->Editor().Parts().FieldByName(QStringLiteral("DESTCODE")).Index();
+        parts->setCurrentIndex(parts->model()->index(0, category));
+        chooseCategory(*dlg, QStringLiteral("34510"));
+        QCOMPARE(parts->model()->rowCount(), 1);
+        QVERIFY(dlg->Editor().Modified());
+
+        m_inst->ui.queueAnswer(DialogResult::No);
+        dlg->reject();
+        QCOMPARE(m_inst->ui.questions(), QStringList{m_inst->msg("msgMapFileChanged")});
+        QCOMPARE(readFile(m_files.mappingFile), m_installedMapping);
+        QVERIFY(!dlg->Saved());
+    }
+
+    void closingSavesWhenTheUserSaysYes()
+    {
+        auto dlg = open();
+        action(dlg.get(), "ItemViewErrors")->trigger();
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        const int category = dlg->Editor().Parts().FieldByName(QStringLiteral("DESTCODE")).Index();
+        // Typed into the cell: the grid posts it through the table's rules.
+        QVERIFY(parts->model()->setData(parts->model()->index(0, category), QStringLiteral("34510")));
+        QCOMPARE(parts->model()->rowCount(), 1);
+
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        dlg->reject();
+        QVERIFY(dlg->Saved());
+        QVERIFY(readFile(m_files.mappingFile).contains("\t34510\t\r\n"));
+        QCOMPARE(m_inst->ui.messages().size(), 1); // the saved message
+    }
+
+    void leftPanelWidthIsKept()
+    {
+        {
+            auto dlg = open();
+            dlg->show();
+            dlg->findChild<QSplitter*>(QStringLiteral("splitterParts"))->setSizes({250, 400});
+            dlg->reject();
+        }
+        auto dlg = open();
+        dlg->show();
+        QCOMPARE(dlg->findChild<QSplitter*>(QStringLiteral("splitterParts"))->sizes().first(), 250);
+        dlg->reject();
+    }
+
+    void missingCategoryFileEndsTheOpening()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            EditPartRefMapping(*m_inst->context, m_files.mappingFile, m_files.categoryFile + QStringLiteral(".fehlt")));
+    }
+};
+
+QTEST_MAIN(TestPartRefEditDlg)
+#include "tst_part_ref_edit_dlg.moc"
