@@ -2,13 +2,13 @@
 #include "app/ini_file.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
+#include "mapping_editor_probe.h"
 #include "option_page_installation.h"
 #include "options/bmecat_option_frame.h"
 #include "options/format_registry.h"
 #include "options/ftp_option_frame.h"
 #include "options/option_frames.h"
 #include "options/part_properties_frame.h"
-#include "options/part_ref_edit_dlg.h"
 #include "options/shipping_frame.h"
 #include "scripted_user_interaction.h"
 #include "widget_lookup.h"
@@ -24,14 +24,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
-
-namespace {
-
-} // namespace
 
 class TestBmeCatOptionFrame : public QObject
 {
@@ -186,19 +181,7 @@ private slots:
         QVERIFY(!categories->isHidden());
 
         // The editor opens over Motoso's own mapping file; it is closed as soon as it shows.
-        QString mappingShown;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&mappingShown] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* editor = qobject_cast<TPartRefEditDlg*>(w); editor != nullptr && editor->isVisible()) {
-                    mappingShown = editor->Editor().MappingFile();
-                    editor->reject();
-                }
-            }
-        });
-        poll.start(10);
-        categories->click();
-        poll.stop();
+        const QString mappingShown = mappingFileOfEditorOpenedBy([categories] { categories->click(); });
         QVERIFY(QFile::remove(tree));
         QCOMPARE(QFileInfo(mappingShown).fileName(), QStringLiteral("PARTREF.TXT"));
         frame.ReleaseOptions();

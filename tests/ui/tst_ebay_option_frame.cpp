@@ -1,4 +1,5 @@
 #include "app/ini_file.h"
+#include "mapping_editor_probe.h"
 #include "option_page_installation.h"
 #include "options/ebay_option_frame.h"
 #include "options/ebay_options.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -184,17 +184,16 @@ private slots:
         again.ReleaseOptions();
     }
 
-    void categoriesAsksForTheMappingEditor()
+    void categoriesOpensTheMappingEditor()
     {
         TEbayOptionFrame frame(*m_inst->context);
         frame.LoadOptions(kSection);
-        QSignalSpy spy(&frame, &TOptionFrame::MappingEditRequested);
-        child<QPushButton>(&frame, "btnCategories")->click();
-        QCOMPARE(spy.size(), 1);
+        const QString mapping = mappingFileOfEditorOpenedBy([&frame] {
+            child<QPushButton>(&frame, "btnCategories")->click();
+        });
         const QString support = m_inst->prog + QStringLiteral("Sys/EBay/");
-        QCOMPARE(spy.first().at(0).toString().compare(support + QStringLiteral("partref.txt"), Qt::CaseInsensitive), 0);
-        QCOMPARE(spy.first().at(1).toString().compare(support + QStringLiteral("category.dat"), Qt::CaseInsensitive),
-                 0);
+        QCOMPARE(mapping.compare(support + QStringLiteral("partref.txt"), Qt::CaseInsensitive), 0);
+        QVERIFY(m_inst->ui.shown().isEmpty());
         frame.ReleaseOptions();
     }
 

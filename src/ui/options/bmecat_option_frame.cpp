@@ -2,7 +2,6 @@
 
 #include "ui_bmecat_option_frame.h"
 
-#include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/folder_validation.h"
 #include "app/ini_file.h"
@@ -10,7 +9,6 @@
 #include "options/format_registry.h"
 #include "options/ftp_option_frame.h"
 #include "options/part_properties_frame.h"
-#include "options/part_ref_edit_dlg.h"
 #include "options/part_ref_editor.h"
 #include "options/shipping_frame.h"
 
@@ -75,11 +73,7 @@ void TBmeCatOptionFrame::LoadOptions(const QString& section)
 void TBmeCatOptionFrame::btnCategoriesClick()
 {
     const PartRefFiles files = FindPartRefFiles(Context().app.SysFolder(), Section());
-    try {
-        EditPartRefMapping(Context(), files.mappingFile, files.categoryFile, this);
-    } catch (const AppError& e) {
-        Context().ui.ShowErrorMessage(e.message()); // the settings dialog stays open
-    }
+    EditMapping(files.mappingFile, files.categoryFile);
 }
 
 void TBmeCatOptionFrame::SaveOptions(TIniBatch& batch)

@@ -272,7 +272,7 @@ void TEbayOptionFrame::btnExportPathClick()
 
 void TEbayOptionFrame::btnCategoriesClick()
 {
-    emit MappingEditRequested(m_mappingFile, m_categoryFile);
+    EditMapping(m_mappingFile, m_categoryFile);
 }
 
 void TEbayOptionFrame::formatChanged()

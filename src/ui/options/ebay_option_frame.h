@@ -21,7 +21,8 @@ class TEbayOptionFrame;
  * properties. What it loads and saves is LoadEbayOptions / SaveEbayOptions;
  * the page shows it and applies the duration rule of the listing format.
  *
- * "Kategorien" asks for the mapping editor through MappingEditRequested.
+ * "Kategorien" opens the mapping editor over the support folder's
+ * "partref.txt" and "category.dat".
  */
 class TEbayOptionFrame : public TOptionFrame
 {

@@ -49,15 +49,15 @@ public:
     virtual void SaveOptions(TIniBatch& batch) = 0;
     virtual void ReleaseOptions() {}
 
-signals:
-    /**
-     * The page asks for the editor of its part-code to category mapping:
-     * mappingFile is the mapping ("partref.txt"), categoryFile the category
-     * tree ("category.dat") of the format support folder.
-     */
-    void MappingEditRequested(const QString& mappingFile, const QString& categoryFile);
-
 protected:
+    /**
+     * "Kategorien": opens the editor of the page's part-code to category
+     * mapping (mappingFile "partref.txt", categoryFile "category.dat" of the
+     * format support folder). A file that cannot be opened is shown as an
+     * error; the settings dialog stays open.
+     */
+    void EditMapping(const QString& mappingFile, const QString& categoryFile);
+
     const OptionContext& Context() const { return m_context; }
     void SetSection(const QString& section) { m_section = section; }
 
