@@ -14,6 +14,9 @@
 #include "export/export_dlg.h"
 #include "export/file_create_frame.h"
 #include "export/part_property_var_list_dlg.h"
+#include "options/ebay_cat_dlg.h"
+#include "options/option_frame.h"
+#include "options/part_ref_edit_dlg.h"
 #include "options/setup_dlg.h"
 #include "ftp_server_facts.h"
 #include "options/export_folder.h"
@@ -27,6 +30,7 @@
 #include "transfer/ftp_transfer_dlg.h"
 #include "transfer/transfer_files.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -178,6 +183,49 @@ bool saveSetupDlg(TAppMod& app, TDataMod& data, UserInteraction& ui, const QStri
 }
 
 // The FTP transfer dialog on the preselected transfer format, with one export file in its folder to offer.
+// The category mapping editor over the eBay sample in its two views, and the
+// category choice opened at the category of the first mapped part.
+bool saveMappingEditor(TAppMod& app, TDataMod& data, UserInteraction& ui, const QString& folder)
+{
+    const PartRefFiles files = FindPartRefFiles(app.SysFolder(), QStringLiteral("EBay"));
+    if (!files.Usable()) {
+        std::printf("FEHLER keine eBay-Zuordnung im Sys-Ordner\n");
+        return false;
+    }
+    const OptionContext context{app, data, ui};
+    TPartRefEditDlg editor(context);
+    try {
+        editor.Open(files.mappingFile, files.categoryFile);
+    } catch (const std::exception& e) {
+        std::printf("FEHLER Zuordnungseditor: %s\n", e.what());
+        return false;
+    }
+    editor.show();
+    QCoreApplication::processEvents();
+    bool good = grabNow(editor, folder, QStringLiteral("part_ref_edit_dlg"));
+
+    // A category of the first sub-group's parts, for the category choice.
+    TMemTable& parts = editor.Editor().Parts();
+    QString category;
+    for (int row = 0; row < parts.RecordCount() && category.isEmpty(); ++row) {
+        parts.SetRecNo(row + 1);
+        if (parts.FieldByName(QStringLiteral("ERROR")).AsInteger() == TPartRefEditor::CategoryValid) {
+            category = parts.FieldByName(QStringLiteral("DESTCODE")).AsString();
+        }
+    }
+    for (QAction* view : editor.findChildren<QAction*>(QStringLiteral("ItemViewErrors"))) {
+        view->trigger();
+    }
+    QCoreApplication::processEvents();
+    good &= grabNow(editor, folder, QStringLiteral("part_ref_edit_dlg_fehler"));
+
+    TEbayCatDlg choice(editor.Editor().Categories());
+    choice.StartAt(category);
+    good &= save(choice, folder, QStringLiteral("ebay_cat_dlg"));
+    editor.close();
+    return good;
+}
+
 bool saveFtpTransferDlg(TAppMod& app, UserInteraction& ui, const QString& folder)
 {
     try {
@@ -300,6 +348,7 @@ int main(int argc, char* argv[])
         good &= save(help, folder, QStringLiteral("help_window"));
     }
     good &= saveSetupDlg(app, data, ui, folder);
+    good &= saveMappingEditor(app, data, ui, folder);
     good &= saveFtpTransferDlg(app, ui, folder);
     return good ? 0 : 1;
 }
