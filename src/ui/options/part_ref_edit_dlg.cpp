@@ -298,6 +298,8 @@ void TPartRefEditDlg::setUpGrids()
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setSectionsMovable(true);
+    // The state picture leads the row; the category path, last, takes the room that is left.
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(error), 0);
     grid->setColumnWidth(error, 24);
     grid->setColumnWidth(columnOf(parts, "UGRPTEXT"), 140);
     grid->setColumnWidth(columnOf(parts, "PART_TEXT"), 200);
