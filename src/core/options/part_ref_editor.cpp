@@ -133,19 +133,58 @@ void TPartRefEditor::Open(TDataMod& data, const QString& mappingFile, const QStr
     const Field* mainGroup = m_mainGroups.FindField(kMainGroupNr);
     SetMainGroup(mainGroup != nullptr && !m_mainGroups.Eof() ? mainGroup->AsInteger() : 0);
 
+    // Categories and mapping first: each part then takes its category as it
+    // is loaded, in one pass over the part table.
+    m_categories.LoadFromFile(m_categoryFile);
+    const QList<MappingRow> rows = readMappingRows(m_mappingFile);
+    QHash<QString, QString> categoryOfCode;
+    categoryOfCode.reserve(rows.size());
+    for (const MappingRow& row : rows) {
+        if (row.side.isEmpty() && !categoryOfCode.contains(row.code)) {
+            categoryOfCode.insert(row.code, row.category);
+        }
+    }
     m_parts.SetFiltered(false);
     m_bulk = true;
+    m_loadingCategories = &categoryOfCode;
     try {
         m_data->LoadQueryIntoTable(kPartsSql, m_parts);
     } catch (...) {
         m_bulk = false;
+        m_loadingCategories = nullptr;
         throw;
     }
     m_bulk = false;
+    m_loadingCategories = nullptr;
     buildPartIndex();
-
-    m_categories.LoadFromFile(m_categoryFile);
+    keepUnshownRows(rows);
     applyView();
+}
+
+QList<TPartRefEditor::MappingRow> TPartRefEditor::readMappingRows(const QString& fileName)
+{
+    m_mapping.EmptyTable();
+    LoadTableFromTextFile(m_mapping, fileName);
+    QList<MappingRow> rows;
+    rows.reserve(m_mapping.RecordCount());
+    const Field& code = m_mapping.FieldByName(kMapPartCode);
+    const Field& category = m_mapping.FieldByName(kMapDestCode);
+    const Field& side = m_mapping.FieldByName(kMapSide);
+    for (m_mapping.First(); !m_mapping.Eof(); m_mapping.Next()) {
+        rows.append({code.AsString(), category.AsString(), side.AsString()});
+    }
+    m_mapping.EmptyTable();
+    return rows;
+}
+
+void TPartRefEditor::keepUnshownRows(const QList<MappingRow>& rows)
+{
+    m_keptRows.clear();
+    for (const MappingRow& row : rows) {
+        if (!row.side.isEmpty() || !m_rowOfCode.contains(row.code)) {
+            m_keptRows.append({row.code, row.category, row.side});
+        }
+    }
 }
 
 void TPartRefEditor::Close()
@@ -203,6 +242,9 @@ TPartRefEditor::CategoryState TPartRefEditor::Classify(const QString& categoryId
 
 void TPartRefEditor::beforePost(TMemTable& table)
 {
+    if (m_loadingCategories != nullptr) {
+        m_destCode->SetAsString(m_loadingCategories->value(m_partCode->AsString()));
+    }
     const QString id = m_destCode->AsString();
     QString path;
     const CategoryState state = Classify(id, &path);
@@ -233,32 +275,22 @@ void TPartRefEditor::LoadMapping(ProgressSink& progress)
 void TPartRefEditor::LoadMappingFrom(const QString& fileName, ProgressSink& progress)
 {
     // A file that cannot be read changes nothing: it is read whole first.
-    m_mapping.EmptyTable();
-    LoadTableFromTextFile(m_mapping, fileName);
+    const QList<MappingRow> rows = readMappingRows(fileName);
 
-    progress.SetProgress(m_app.GetMessageText(QStringLiteral("msgLoadInfo")), true, m_mapping.RecordCount());
+    progress.SetProgress(m_app.GetMessageText(QStringLiteral("msgLoadInfo")), true, static_cast<int>(rows.size()));
     ProgressEnd progressEnd{progress};
     BulkWork bulk(*this);
-
-    const Field& code = m_mapping.FieldByName(kMapPartCode);
-    const Field& dest = m_mapping.FieldByName(kMapDestCode);
-    const Field& side = m_mapping.FieldByName(kMapSide);
-    m_keptRows.clear();
     QSet<QString> taken;
-    for (m_mapping.First(); !m_mapping.Eof(); m_mapping.Next()) {
-        const QString partCode = code.AsString();
-        const QString sideText = side.AsString();
-        const int row = sideText.isEmpty() ? m_rowOfCode.value(partCode, -1) : -1;
-        if (row < 0) {
-            m_keptRows.append({partCode, dest.AsString(), sideText});
-        } else if (!taken.contains(partCode)) {
-            taken.insert(partCode);
-            setDestCode(row, dest.AsString());
-            m_changedCodes.remove(partCode);
+    for (const MappingRow& row : rows) {
+        const int partRow = row.side.isEmpty() ? m_rowOfCode.value(row.code, -1) : -1;
+        if (partRow >= 0 && !taken.contains(row.code)) {
+            taken.insert(row.code);
+            setDestCode(partRow, row.category);
+            m_changedCodes.remove(row.code);
         }
         progress.StepProgress();
     }
-    m_mapping.EmptyTable();
+    keepUnshownRows(rows);
 }
 
 void TPartRefEditor::writeMapping(ProgressSink& progress)
@@ -267,28 +299,24 @@ void TPartRefEditor::writeMapping(ProgressSink& progress)
     progress.SetProgress(m_app.GetMessageText(QStringLiteral("msgSaveInfo")), true, m_parts.RecordCount());
     ProgressEnd progressEnd{progress};
 
-    m_mapping.EmptyTable();
-    Field& code = m_mapping.FieldByName(kMapPartCode);
-    Field& dest = m_mapping.FieldByName(kMapDestCode);
-    Field& side = m_mapping.FieldByName(kMapSide);
+    // Written straight from the part table: no copy of the rows into another table first.
+    TTableTextWriter out({kMapPartCode, kMapDestCode, kMapSide});
     for (m_parts.First(); !m_parts.Eof(); m_parts.Next()) {
         if (m_error->AsInteger() == CategoryValid) {
-            m_mapping.Append();
-            code.SetAsString(m_partCode->AsString());
-            dest.SetAsString(m_destCode->AsString());
-            m_mapping.Post();
+            out.AppendValue(m_partCode->AsString());
+            out.AppendValue(m_destCode->AsString());
+            out.AppendValue(QString());
+            out.EndRow();
         }
         progress.StepProgress();
     }
     for (const auto& kept : std::as_const(m_keptRows)) {
-        m_mapping.Append();
-        code.SetAsString(kept[0]);
-        dest.SetAsString(kept[1]);
-        side.SetAsString(kept[2]);
-        m_mapping.Post();
+        for (const QString& value : kept) {
+            out.AppendValue(value);
+        }
+        out.EndRow();
     }
-    SaveTableToTextFile(m_mapping, m_mappingFile);
-    m_mapping.EmptyTable();
+    out.Commit(m_mappingFile);
     m_changedCodes.clear();
 }
 

@@ -76,10 +76,11 @@ public:
 
     /**
      * Opens the editor's tables: main groups (and the sub-groups of the
-     * first), the part table from the parts database, the category file.
-     * Both files are found without regard to the case of their names. The
-     * mapping is not read yet (LoadMapping). A missing category file throws
-     * AppError; database errors pass on.
+     * first), the category file, the mapping, and the part table from the
+     * parts database with each part's category from the mapping. Both files
+     * are found without regard to the case of their names. A category or
+     * mapping file that cannot be read throws AppError; database errors pass
+     * on.
      */
     void Open(TDataMod& data, const QString& mappingFile, const QString& categoryFile);
     /** Lets go of the tables (the window closes). */
@@ -91,7 +92,7 @@ public:
     /** The reference mapping: "partref_org.txt" beside the mapping file, found without regard to case. */
     QString ReferenceFile() const;
 
-    /** Reads the mapping file ("Neu laden"); AppError when it cannot be read. */
+    /** Reads the mapping file again ("Neu laden"); AppError when it cannot be read. */
     void LoadMapping(ProgressSink& progress);
     /**
      * Reads a mapping file into the part table: every listed part code of
@@ -147,6 +148,17 @@ public:
 
 private:
     class BulkWork;
+    /** A row of a mapping file as read. */
+    struct MappingRow
+    {
+        QString code;
+        QString category;
+        QString side;
+    };
+
+    QList<MappingRow> readMappingRows(const QString& fileName);
+    /** Keeps the rows the editor does not show (qualified, or not a part code of this database), in file order. */
+    void keepUnshownRows(const QList<MappingRow>& rows);
 
     void beforePost(TMemTable& table);
     void applyView();
@@ -161,7 +173,7 @@ private:
     TMemTable m_parts;
     TMemTable m_mainGroups;
     TMemTable m_subGroups;
-    TMemTable m_mapping; // the file's rows while reading and writing
+    TMemTable m_mapping; // the file's rows while it is read
     TCategoryTree m_categories;
     Field* m_partCode = nullptr;
     Field* m_subGroupCode = nullptr;
@@ -171,10 +183,11 @@ private:
 
     QString m_mappingFile;
     QString m_categoryFile;
-    QHash<QString, int> m_rowOfCode;          // part code → row of the unfiltered part table
-    QList<std::array<QString, 3>> m_keptRows; // rows the editor does not show, in file order
-    QSet<QString> m_changedCodes;             // parts whose category was changed and not yet saved
-    bool m_bulk = false;                      // reading a mapping: changes are not the user's
+    QHash<QString, int> m_rowOfCode;                              // part code → row of the unfiltered part table
+    QList<std::array<QString, 3>> m_keptRows;                     // rows the editor does not show, in file order
+    QSet<QString> m_changedCodes;                                 // parts whose category was changed and not yet saved
+    bool m_bulk = false;                                          // reading a mapping: changes are not the user's
+    const QHash<QString, QString>* m_loadingCategories = nullptr; // while the parts load: code → category
 
     View m_view = View::All;
     QString m_subGroup;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace {
 
 QList<QByteArrayView> splitValues(QByteArrayView line)
@@ -101,52 +103,88 @@ void LoadTableFromTextFile(TMemTable& table, const QString& fileName)
     LoadTableFromText(table, file, fileName);
 }
 
-void SaveTableToText(TMemTable& table, QIODevice& device)
+TTableTextWriter::TTableTextWriter(const QStringList& columns)
 {
-    const QList<Field*> fields = table.StoredFields();
-    auto clean = [](QString text) {
-        for (QChar& c : text) {
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                c = QLatin1Char(' ');
-            }
-        }
-        return text;
-    };
-    QByteArray out;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            out += '\t';
-        }
-        appendWin1252(out, clean(fields[i]->FieldName()));
+    for (const QString& column : columns) {
+        AppendValue(column);
     }
-    out += "\r\n";
-    if (table.Active()) {
-        table.First();
-        while (!table.Eof()) {
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                if (i > 0) {
-                    out += '\t';
-                }
-                appendWin1252(out, clean(fields[i]->DisplayText()));
-            }
-            out += "\r\n";
-            table.Next();
-        }
-        table.First();
+    EndRow();
+}
+
+void TTableTextWriter::AppendValue(QStringView value)
+{
+    if (m_rowStarted) {
+        m_out += '\t';
     }
-    if (device.write(out) != out.size()) {
-        throw AppError(QStringLiteral("Die Tabelle kann nicht geschrieben werden: %1").arg(device.errorString()));
+    m_rowStarted = true;
+    // A TAB or line break inside a value would break the file: it becomes a blank.
+    const qsizetype start = m_out.size();
+    appendWin1252(m_out, value);
+    for (qsizetype i = start; i < m_out.size(); ++i) {
+        char& c = m_out[i];
+        if (c == '\t' || c == '\r' || c == '\n') {
+            c = ' ';
+        }
     }
 }
 
-void SaveTableToTextFile(TMemTable& table, const QString& fileName)
+void TTableTextWriter::EndRow()
+{
+    m_out += "\r\n";
+    m_rowStarted = false;
+}
+
+namespace {
+
+void writeFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& write)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
     }
-    SaveTableToText(table, file);
+    write(file);
     if (!file.commit()) {
         throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
     }
+}
+
+void writeBytes(QIODevice& device, const QByteArray& bytes)
+{
+    if (device.write(bytes) != bytes.size()) {
+        throw AppError(QStringLiteral("Die Tabelle kann nicht geschrieben werden: %1").arg(device.errorString()));
+    }
+}
+
+} // namespace
+
+void TTableTextWriter::Commit(const QString& fileName) const
+{
+    writeFileAtomically(fileName, [this](QIODevice& device) { writeBytes(device, m_out); });
+}
+
+void SaveTableToText(TMemTable& table, QIODevice& device)
+{
+    const QList<Field*> fields = table.StoredFields();
+    QStringList names;
+    for (const Field* field : fields) {
+        names.append(field->FieldName());
+    }
+    TTableTextWriter out(names);
+    if (table.Active()) {
+        table.First();
+        while (!table.Eof()) {
+            for (const Field* field : fields) {
+                out.AppendValue(field->DisplayText());
+            }
+            out.EndRow();
+            table.Next();
+        }
+        table.First();
+    }
+    writeBytes(device, out.Bytes());
+}
+
+void SaveTableToTextFile(TMemTable& table, const QString& fileName)
+{
+    writeFileAtomically(fileName, [&table](QIODevice& device) { SaveTableToText(table, device); });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 class QIODevice;
 class TMemTable;
@@ -29,3 +32,28 @@ void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourc
  */
 void SaveTableToTextFile(TMemTable& table, const QString& fileName);
 void SaveTableToText(TMemTable& table, QIODevice& device);
+
+/**
+ * A table file written row by row, for rows that are not held in a table of
+ * their own: the header, then each row's values, cleaned and encoded as
+ * SaveTableToText writes them. Commit replaces the file atomically.
+ */
+class TTableTextWriter
+{
+public:
+    explicit TTableTextWriter(const QStringList& columns);
+
+    /** The next value of the current row. */
+    void AppendValue(QStringView value);
+    /** Ends the current row. */
+    void EndRow();
+
+    /** The file's bytes so far. */
+    const QByteArray& Bytes() const { return m_out; }
+    /** Replaces fileName by the rows written; AppError when that fails, the old file then stays. */
+    void Commit(const QString& fileName) const;
+
+private:
+    QByteArray m_out;
+    bool m_rowStarted = false;
+};

@@ -240,7 +240,6 @@ void TPartRefEditDlg::Open(const QString& mappingFile, const QString& categoryFi
     m_editor.Open(m_context.data, mappingFile, categoryFile);
     setUpGrids();
     restoreLayout();
-    m_editor.LoadMapping(*m_progress);
     if (m_mainGroupsModel->rowCount() > 0) {
         m_ui->grdMainGroups->setCurrentIndex(m_mainGroupsModel->index(0, 0));
     }

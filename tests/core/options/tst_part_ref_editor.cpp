@@ -91,7 +91,21 @@ class TestPartRefEditor : public QObject
         m_editor = std::make_unique<TPartRefEditor>(*m_inst->app, m_inst->ui);
         m_editor->Open(
             *m_inst->data, m_folder + QStringLiteral("partref.txt"), m_folder + QStringLiteral("CATEGORY.DAT"));
-        m_editor->LoadMapping(m_noProgress);
+    }
+
+    /** Opening reads the mapping while the parts load; "Neu laden" reads it into the loaded parts: both agree. */
+    static void addMappingReads()
+    {
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("opened") << false;
+        QTest::newRow("read again") << true;
+    }
+    void readMappingAgainIfAsked()
+    {
+        QFETCH(bool, readAgain);
+        if (readAgain) {
+            m_editor->LoadMapping(m_noProgress);
+        }
     }
 
     /** The part's row, found in the view "Alle" of its sub-group (the code's first three characters). */
@@ -222,8 +236,10 @@ private slots:
                                  other.Open(*m_inst->data, mappingFile(), m_folder + QStringLiteral("fehlt.dat")));
     }
 
+    void saveKeepsQualifiedRowsAndForeignCodes_data() { addMappingReads(); }
     void saveKeepsQualifiedRowsAndForeignCodes()
     {
+        readMappingAgainIfAsked();
         RecordingProgress progress;
         m_editor->Save(progress);
         // Valid parts in the part table's order (by name), then the kept rows as read.
@@ -367,7 +383,6 @@ private slots:
         TPartRefEditor editor(*m_inst->app, m_inst->ui);
         editor.Open(*m_inst->data, files.mappingFile, files.categoryFile);
         QVERIFY(editor.Categories().Count() >= 200);
-        editor.LoadMapping(m_noProgress);
         editor.SetView(TPartRefEditor::View::Errors);
         // The working copy leaves two parts unmapped; every id it names is in the tree.
         QStringList unmapped;
@@ -382,7 +397,6 @@ private slots:
         // The reference maps every part.
         TPartRefEditor reference(*m_inst->app, m_inst->ui);
         reference.Open(*m_inst->data, editor.ReferenceFile(), files.categoryFile);
-        reference.LoadMapping(m_noProgress);
         reference.SetView(TPartRefEditor::View::Errors);
         QCOMPARE(reference.Parts().RecordCount(), 0);
     }
