@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -122,6 +123,51 @@ private slots:
         QVERIFY(dlg->Saved());
         QVERIFY(readFile(m_files.mappingFile).contains("\t34510\t\r\n"));
         QCOMPARE(m_inst->ui.messages().size(), 1); // the saved message
+    }
+
+    void enterMovesToTheNextCell()
+    {
+        auto dlg = open();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        QAbstractItemModel* model = parts->model();
+        const TMemTable& table = dlg->Editor().Parts();
+        auto column = [&table](const char* name) { return table.FieldByName(QLatin1String(name)).Index(); };
+        auto typeIntoCategoryCell = [parts](const QString& id) {
+            parts->edit(parts->currentIndex());
+            auto* edit = qobject_cast<QLineEdit*>(parts->indexWidget(parts->currentIndex()));
+            QVERIFY(edit != nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, id);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        parts->setFocus();
+        parts->setCurrentIndex(model->index(0, column("PART_TEXT")));
+        QTest::keyClick(parts, Qt::Key_Return);
+        QCOMPARE(parts->currentIndex(), model->index(0, column("DESTCODE")));
+
+        // What was typed is taken, and the cursor moves on.
+        typeIntoCategoryCell(QStringLiteral("34510"));
+        QCOMPARE(table.CellText(0, column("DESTCODE")), QStringLiteral("34510"));
+        QCOMPARE(parts->currentIndex(), model->index(0, column("PATH")));
+        // From a row's last cell to the next row's first, the state picture.
+        QTest::keyClick(parts, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(parts->currentIndex(), model->index(1, column("ERROR")));
+
+        // In the view "Fehler" a part with a valid category leaves; the next part takes its row.
+        action(dlg.get(), "ItemViewErrors")->trigger();
+        const int unmapped = model->rowCount();
+        QVERIFY(unmapped >= 2);
+        const QString following = table.CellText(1, column("PART_CODE"));
+        parts->setCurrentIndex(model->index(0, column("DESTCODE")));
+        typeIntoCategoryCell(QStringLiteral("34510"));
+        QCOMPARE(model->rowCount(), unmapped - 1);
+        QCOMPARE(parts->currentIndex(), model->index(0, column("ERROR")));
+        QCOMPARE(table.CellText(0, column("PART_CODE")), following);
+
+        m_inst->ui.queueAnswer(DialogResult::No);
+        dlg->reject();
     }
 
     void leftPanelWidthIsKept()

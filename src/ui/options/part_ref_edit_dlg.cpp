@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +35,12 @@ const QString kLayoutSection = QStringLiteral("TPartRefEditDlg");
 const QString kGridLayoutSection = QStringLiteral("TPartRefEditDlg.grdParts");
 const QString kLeftWidth = QStringLiteral("pnlLeftWidth");
 const QString kMainGroupsHeight = QStringLiteral("grdMainGroupsHeight");
+
+bool isEnter(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 int columnOf(const TMemTable& table, const char* name)
 {
@@ -120,6 +127,25 @@ public:
         });
         m_open = edit;
         return edit;
+    }
+
+    /** Enter takes what was typed and moves on to the next cell. */
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (edit != nullptr && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
+            m_open = nullptr;
+            m_dialog->MoveToNextCell([this, edit] {
+                emit commitData(edit);
+                // A filtered part table is shown anew after a change, which
+                // already took the editor away (and hid it).
+                if (edit->isVisible()) {
+                    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+                }
+            });
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     /** Closes an open cell editor without taking what was typed. */
@@ -306,6 +332,8 @@ void TPartRefEditDlg::setUpGrids()
     m_categoryDelegate = new TCategoryCellDelegate(this, parts.Fields(category).Size());
     grid->setItemDelegateForColumn(category, m_categoryDelegate);
 
+    grid->installEventFilter(this);
+
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), grid);
     f4->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f4, &QShortcut::activated, this, &TPartRefEditDlg::ChooseCategory);
@@ -346,6 +374,53 @@ void TPartRefEditDlg::grdSubGroupsRowChanged()
         return;
     }
     m_editor.SetSubGroup(m_editor.SubGroups().CellText(row, column));
+}
+
+bool TPartRefEditDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->grdParts && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
+        MoveToNextCell();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPartRefEditDlg::MoveToNextCell(const std::function<void()>& commit)
+{
+    QTableView* grid = m_ui->grdParts;
+    const QHeaderView* header = grid->horizontalHeader();
+    QAbstractItemModel* model = grid->model();
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    int row = current.row();
+    const int column = current.column();
+    const int rowsBefore = model->rowCount();
+    if (commit) {
+        commit();
+    }
+    // In the view "Fehler" a part leaves as soon as it has a valid category:
+    // the part that followed it takes its row, and its first cell is next.
+    const bool partLeft = model->rowCount() < rowsBefore;
+    auto nextVisible = [&](int from) {
+        for (int v = from; v < header->count(); ++v) {
+            if (!grid->isColumnHidden(header->logicalIndex(v))) {
+                return v;
+            }
+        }
+        return -1;
+    };
+    int next = nextVisible(partLeft ? 0 : header->visualIndex(column) + 1);
+    if (next < 0) {
+        next = nextVisible(0);
+        ++row;
+    }
+    if (next < 0 || model->rowCount() == 0) {
+        return;
+    }
+    row = std::min(row, model->rowCount() - 1);
+    grid->setCurrentIndex(model->index(row, header->logicalIndex(next)));
 }
 
 void TPartRefEditDlg::ChooseCategory()

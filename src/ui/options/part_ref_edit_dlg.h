@@ -44,9 +44,18 @@ public:
 
     /** Chooses a category for the part grid's current row from the tree (the cell's button, F4). */
     void ChooseCategory();
+    /**
+     * Enter in the part grid: commit (the cell editor's text, when one is
+     * open) is run, then the cursor moves to the next visible cell, from a
+     * row's last cell to the next row's first.
+     */
+    void MoveToNextCell(const std::function<void()>& commit = {});
 
 public slots:
     void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Progress;
