@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
@@ -167,6 +168,40 @@ private slots:
         QCOMPARE(table.CellText(0, column("PART_CODE")), following);
 
         m_inst->ui.queueAnswer(DialogResult::No);
+        dlg->reject();
+    }
+
+    void reloadAndResetAskBeforeChangesAreLost()
+    {
+        auto dlg = open();
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        const int category = dlg->Editor().Parts().FieldByName(QStringLiteral("DESTCODE")).Index();
+        const QModelIndex cell = parts->model()->index(0, category);
+        const QString mapped = cell.data().toString();
+        QVERIFY(!mapped.isEmpty());
+        QVERIFY(parts->model()->setData(cell, QString()));
+
+        // "Neu laden" with unsaved changes: No keeps them, Yes reads the file again.
+        m_inst->ui.queueAnswer(DialogResult::No);
+        action(dlg.get(), "ItemReload")->trigger();
+        QCOMPARE(m_inst->ui.questions(), QStringList{m_inst->msg("msgMapFileReload")});
+        QVERIFY(dlg->Editor().Modified());
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        action(dlg.get(), "ItemReload")->trigger();
+        QVERIFY(!dlg->Editor().Modified());
+        QCOMPARE(parts->model()->index(0, category).data().toString(), mapped);
+
+        // "Zurücksetzen" writes the file: it always asks, and No leaves the file as it is.
+        const QString reference = QDir::toNativeSeparators(dlg->Editor().ReferenceFile());
+        m_inst->ui.clear();
+        m_inst->ui.queueAnswer(DialogResult::No);
+        action(dlg.get(), "ItemReset")->trigger();
+        QCOMPARE(m_inst->ui.questions(), QStringList{m_inst->app->MessageWithValue("msgMapFileReset", reference)});
+        QCOMPARE(readFile(m_files.mappingFile), m_installedMapping);
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        action(dlg.get(), "ItemReset")->trigger();
+        QVERIFY(readFile(m_files.mappingFile) != m_installedMapping);
+        QVERIFY(dlg->Saved());
         dlg->reject();
     }
 

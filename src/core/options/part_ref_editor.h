@@ -141,6 +141,7 @@ public:
     CategoryState Classify(const QString& categoryId, QString* path = nullptr) const;
 
     TMemTable& Parts() { return m_parts; }
+    const TMemTable& Parts() const { return m_parts; }
     TMemTable& MainGroups() { return m_mainGroups; }
     TMemTable& SubGroups() { return m_subGroups; }
     TCategoryTree& Categories() { return m_categories; }

@@ -2,6 +2,7 @@
 
 #include "ui_ebay_cat_dlg.h"
 
+#include "app/enter_key.h"
 #include "options/category_tree.h"
 
 #include <QHeaderView>
@@ -141,7 +142,7 @@ bool TEbayCatDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->tlCategories && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (IsEnterKey(*key)) {
             accept(); // Enter takes any category, also one with sub-categories
             return true;
         }

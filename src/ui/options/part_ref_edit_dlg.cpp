@@ -4,6 +4,7 @@
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
+#include "app/enter_key.h"
 #include "app/grid_layout_store.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
@@ -15,10 +16,11 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,12 +37,6 @@ const QString kLayoutSection = QStringLiteral("TPartRefEditDlg");
 const QString kGridLayoutSection = QStringLiteral("TPartRefEditDlg.grdParts");
 const QString kLeftWidth = QStringLiteral("pnlLeftWidth");
 const QString kMainGroupsHeight = QStringLiteral("grdMainGroupsHeight");
-
-bool isEnter(const QKeyEvent& key)
-{
-    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
-           && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
 
 int columnOf(const TMemTable& table, const char* name)
 {
@@ -133,7 +129,12 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* edit = qobject_cast<QLineEdit*>(object);
-        if (edit != nullptr && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
+        if (edit != nullptr && !edit->isVisible()) {
+            // Taken away by the grid (a filtered part table is shown anew after each change):
+            // losing the focus then must not hand the text in a second time.
+            return false;
+        }
+        if (edit != nullptr && event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
             m_open = nullptr;
             m_dialog->MoveToNextCell([this, edit] {
                 emit commitData(edit);
@@ -378,7 +379,7 @@ void TPartRefEditDlg::grdSubGroupsRowChanged()
 
 bool TPartRefEditDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->grdParts && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
+    if (watched == m_ui->grdParts && event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
         MoveToNextCell();
         return true;
     }
@@ -441,6 +442,11 @@ void TPartRefEditDlg::ChooseCategory()
 
 void TPartRefEditDlg::ItemReloadClick()
 {
+    if (m_editor.Modified()
+        && m_context.ui.AskQuestion(m_context.app.GetMessageText(QStringLiteral("msgMapFileReload")))
+               != DialogResult::Yes) {
+        return;
+    }
     run([this] { m_editor.LoadMapping(*m_progress); });
 }
 
@@ -454,6 +460,15 @@ void TPartRefEditDlg::ItemSaveClick()
 
 void TPartRefEditDlg::ItemResetClick()
 {
+    // Resetting saves at once: what the reference file maps differently is gone. Ctrl+Z is a
+    // key many press for "undo", so it asks first (a missing reference file is reported by Reset).
+    const QString reference = m_editor.ReferenceFile();
+    if (QFileInfo(reference).isFile()
+        && m_context.ui.AskQuestion(
+               m_context.app.MessageWithValue("msgMapFileReset", QDir::toNativeSeparators(reference)))
+               != DialogResult::Yes) {
+        return;
+    }
     run([this] { m_saved = m_editor.Reset(*m_progress) || m_saved; });
 }
 
@@ -507,13 +522,8 @@ void TPartRefEditDlg::restoreLayout()
 
     QHeaderView* header = m_ui->grdParts->horizontalHeader();
     const TMemTable& parts = m_editor.Parts();
-    QList<GridColumnLayout> current;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        current.append({parts.Fields(logical).FieldName(), header->sectionSize(logical), true});
-    }
     const QList<GridColumnLayout> restored =
-        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Load(current);
+        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Load(partColumns());
     for (int visual = 0; visual < restored.size(); ++visual) {
         const int logical = columnOf(parts, restored[visual].name.toLatin1().constData());
         if (logical < 0) {
@@ -524,6 +534,18 @@ void TPartRefEditDlg::restoreLayout()
             header->resizeSection(logical, restored[visual].width);
         }
     }
+}
+
+QList<GridColumnLayout> TPartRefEditDlg::partColumns() const
+{
+    const QHeaderView* header = m_ui->grdParts->horizontalHeader();
+    const TMemTable& parts = m_editor.Parts();
+    QList<GridColumnLayout> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        columns.append({parts.Fields(logical).FieldName(), header->sectionSize(logical), true});
+    }
+    return columns;
 }
 
 void TPartRefEditDlg::storeLayout()
@@ -539,15 +561,8 @@ void TPartRefEditDlg::storeLayout()
     }
     placement.Save(m_context.app.DialogLayoutFile(), kLayoutSection); // a lost layout is no reason to stay open
 
-    QHeaderView* header = m_ui->grdParts->horizontalHeader();
-    const TMemTable& parts = m_editor.Parts();
-    QList<GridColumnLayout> columns;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        columns.append({parts.Fields(logical).FieldName(), header->sectionSize(logical), true});
-    }
     try {
-        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Save(columns);
+        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Save(partColumns());
     } catch (const AppError&) {
         // as above: the layout is a convenience
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/grid_layout_store.h"
 #include "options/part_ref_editor.h"
 
 #include <QDialog>
@@ -24,7 +25,9 @@ class TPartRefEditDlg;
  * with its marketplace category, which is typed or chosen from the category
  * tree (the cell's button or F4). Everything it decides is TPartRefEditor's.
  *
- * Closing with unsaved changes asks whether to save them. The left panel's
+ * Closing with unsaved changes asks whether to save them; "Neu laden" asks
+ * before it drops them, "Zurücksetzen" (which saves at once) always asks
+ * first. The left panel's
  * width, the main-group grid's height and the part grid's columns are kept
  * between openings.
  */
@@ -69,6 +72,8 @@ private:
     void ItemSaveClick();
     void ItemResetClick();
     void restoreLayout();
+    /** The part grid's columns as shown: order and widths. */
+    QList<GridColumnLayout> partColumns() const;
     void storeLayout();
     /** Runs a command of the editor; its error is shown and the window stays as it is. */
     bool run(const std::function<void()>& command);

@@ -51,6 +51,8 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgLoadInfo", false},
     {"msgLoadingSearchData", false},
     {"msgMapFileChanged", false},
+    {"msgMapFileReload", false},
+    {"msgMapFileReset", true},
     {"msgMapFileRestored", false},
     {"msgMapFileSaved", true},
     {"msgNoDBConnect", false},
