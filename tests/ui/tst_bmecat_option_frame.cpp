@@ -11,6 +11,7 @@
 #include "options/part_properties_frame.h"
 #include "options/shipping_frame.h"
 #include "scripted_user_interaction.h"
+#include "test_files.h"
 #include "widget_lookup.h"
 
 #include <QApplication>
@@ -173,18 +174,26 @@ private slots:
         TMotosoOptionFrame frame(*m_inst->context);
         frame.LoadOptions(QStringLiteral("Motoso"));
         auto* categories = child<QPushButton>(frame, "btnCategories");
-        QVERIFY2(categories->isHidden(), "Motoso has a mapping file but no category tree");
-
-        const QString tree = m_inst->app->SysFolder() + QStringLiteral("Motoso/category.dat");
-        QVERIFY(QFile::copy(m_inst->app->SysFolder() + QStringLiteral("EBay/category.dat"), tree));
-        frame.LoadOptions(QStringLiteral("Motoso"));
-        QVERIFY(!categories->isHidden());
-
+        QVERIFY2(!categories->isHidden(), "the installed Motoso folder holds its mapping and its category tree");
         // The editor opens over Motoso's own mapping file; it is closed as soon as it shows.
         const QString mappingShown = mappingFileOfEditorOpenedBy([categories] { categories->click(); });
-        QVERIFY(QFile::remove(tree));
         QCOMPARE(QFileInfo(mappingShown).fileName(), QStringLiteral("PARTREF.TXT"));
+
+        // Without a category tree the ids cannot be checked: no editor.
+        const QString tree = m_inst->app->SysFolder() + QStringLiteral("Motoso/category.dat");
+        const QByteArray installed = readFile(tree);
+        QVERIFY(QFile::remove(tree));
+        frame.LoadOptions(QStringLiteral("Motoso"));
+        const bool hiddenWithoutTree = categories->isHidden();
+        QVERIFY(writeFile(tree, installed));
+        QVERIFY(hiddenWithoutTree);
         frame.ReleaseOptions();
+
+        // AutoScout has no mapping file at all.
+        TAS24OptionFrame autoScout(*m_inst->context);
+        autoScout.LoadOptions(QStringLiteral("AutoScout"));
+        QVERIFY(child<QPushButton>(autoScout, "btnCategories")->isHidden());
+        autoScout.ReleaseOptions();
     }
 };
 

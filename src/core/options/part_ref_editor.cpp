@@ -140,7 +140,7 @@ void TPartRefEditor::Open(TDataMod& data, const QString& mappingFile, const QStr
     QHash<QString, QString> categoryOfCode;
     categoryOfCode.reserve(rows.size());
     for (const MappingRow& row : rows) {
-        if (row.side.isEmpty() && !categoryOfCode.contains(row.code)) {
+        if (!categoryOfCode.contains(row.code)) {
             categoryOfCode.insert(row.code, row.category);
         }
     }
@@ -282,7 +282,7 @@ void TPartRefEditor::LoadMappingFrom(const QString& fileName, ProgressSink& prog
     BulkWork bulk(*this);
     QSet<QString> taken;
     for (const MappingRow& row : rows) {
-        const int partRow = row.side.isEmpty() ? m_rowOfCode.value(row.code, -1) : -1;
+        const int partRow = m_rowOfCode.value(row.code, -1);
         if (partRow >= 0 && !taken.contains(row.code)) {
             taken.insert(row.code);
             setDestCode(partRow, row.category);

@@ -34,12 +34,13 @@ PartRefFiles FindPartRefFiles(const QString& sysFolder, const QString& section);
  * (PATH, ERROR). The window TPartRefEditDlg shows these tables; everything it
  * decides is here.
  *
- * The mapping file (PARTCODE, DESTCODE, ES) may hold rows the editor does not
- * show: rows with a qualifier ES and rows whose part code is not in this
- * database. They are kept as read and written back unchanged. For a part code
- * listed more than once (without qualifier) the editor shows the first row,
- * the one the export's lookup by part code finds; the later ones are never
- * used by the export and are not written back.
+ * A part shows the category of the first row of its part code in the
+ * mapping file (PARTCODE, DESTCODE, ES), with or without a qualifier ES: the
+ * row the export's lookup by part code finds. Rows with a qualifier (the
+ * export's lookup by part code and qualifier finds them) and rows whose part
+ * code is not in this database are kept as read and written back unchanged.
+ * Later rows of a part code without qualifier are never used by the export
+ * and are not written back.
  *
  * The saved file lists the editor's valid rows first (in part-table order),
  * then the kept rows in the order of the file they came from, so the export's
@@ -96,8 +97,8 @@ public:
     void LoadMapping(ProgressSink& progress);
     /**
      * Reads a mapping file into the part table: every listed part code of
-     * this database takes the category of its first row without qualifier;
-     * parts not listed keep theirs. Rows the editor does not show are kept
+     * this database takes the category of its first row; parts not listed
+     * keep theirs. Rows the editor does not show are kept
      * for saving, replacing those kept before.
      */
     void LoadMappingFrom(const QString& fileName, ProgressSink& progress);

@@ -31,7 +31,8 @@ const QString kCategories = QStringLiteral("CategoryId\tParentId\tDescr\tPATH\r\
                                            "1234567890\t9005\tTüren\tTeile > Karosserie > Türen\r\n");
 
 // 10101 "Motor" twice (the first row counts), a code the database does not
-// know, a row with a qualifier for 10201 "Zylinderkopf" before its plain row,
+// know, a row with a qualifier for 10201 "Zylinderkopf" before its plain row
+// (the lookup by part code finds the qualified one),
 // an unknown category for 10202 "Turbolader" and an over-long id for 10203
 // "Ölwanne".
 const QByteArray kMapping = "PARTCODE\tDESTCODE\tES\r\n"
@@ -194,16 +195,20 @@ private slots:
         QCOMPARE(m_editor->Modified(), !row.destCode.isEmpty());
     }
 
+    void loadTakesTheFirstRowOfACodeAsTheExportDoes_data() { addMappingReads(); }
     void loadTakesTheFirstRowOfACodeAsTheExportDoes()
     {
+        readMappingAgainIfAsked();
+        // Every part shows the category the export finds for its code in the file.
+        for (const char* code : {"10101", "10201", "10202", "10203"}) {
+            QCOMPARE(part(QLatin1String(code)).destCode, exportCategory(mappingFile(), QLatin1String(code)));
+        }
         QCOMPARE(part(QStringLiteral("10101")).destCode, QStringLiteral("9001"));
-        QCOMPARE(exportCategory(mappingFile(), QStringLiteral("10101")), QStringLiteral("9001"));
-
-        // The qualified row is not the part's category; its plain row is.
+        // The qualified row of 10201 comes first: the lookup by part code finds it.
         const PartRow head = part(QStringLiteral("10201"));
-        QCOMPARE(head.destCode, QStringLiteral("9002"));
+        QCOMPARE(head.destCode, QStringLiteral("9003"));
         QCOMPARE(head.error, 0);
-        QCOMPARE(head.path, QStringLiteral("Teile > Motor > Zylinderkopf"));
+        QCOMPARE(head.path, QStringLiteral("Teile > Motor > Turbolader"));
 
         const PartRow unknown = part(QStringLiteral("10202"));
         QCOMPARE(unknown.error, 1);
@@ -246,7 +251,7 @@ private slots:
         QCOMPARE(readFile(mappingFile()),
                  QByteArray("PARTCODE\tDESTCODE\tES\r\n"
                             "10101\t9001\t\r\n"
-                            "10201\t9002\t\r\n"
+                            "10201\t9003\t\r\n"
                             "99999\t5555\t\r\n"
                             "10201\t9003\tL\r\n"));
         QVERIFY2(!QFile::exists(m_folder + QStringLiteral("partref.txt")), "written under the name the file has");
@@ -257,7 +262,7 @@ private slots:
         QCOMPARE(progress.calls.first(), m_inst->msg("msgSaveInfo") + QStringLiteral("|1|88"));
         QCOMPARE(progress.steps, 88);
         QVERIFY(parts > 0);
-        QCOMPARE(exportCategory(mappingFile(), QStringLiteral("10201")), QStringLiteral("9002"));
+        QCOMPARE(exportCategory(mappingFile(), QStringLiteral("10201")), QStringLiteral("9003"));
     }
 
     void saveWritesChangedCategories()
@@ -270,7 +275,7 @@ private slots:
         QCOMPARE(readFile(mappingFile()),
                  QByteArray("PARTCODE\tDESTCODE\tES\r\n"
                             "10202\t9003\t\r\n"
-                            "10201\t9002\t\r\n"
+                            "10201\t9003\t\r\n"
                             "99999\t5555\t\r\n"
                             "10201\t9003\tL\r\n"));
     }
@@ -289,7 +294,7 @@ private slots:
                             "10101\t9003\t\r\n"
                             "30101\t1234567890\t\r\n"
                             "10204\t9004\t\r\n"
-                            "10201\t9002\t\r\n"
+                            "10201\t9003\t\r\n"
                             "88888\t1\tR\r\n"));
     }
 
@@ -361,7 +366,7 @@ private slots:
         QTest::addColumn<bool>("usable");
         // clang-format off
         QTest::newRow("eBay: both files")         << QStringLiteral("EBay")   << QStringLiteral("partref.txt") << true;
-        QTest::newRow("Motoso: no category file") << QStringLiteral("Motoso") << QStringLiteral("PARTREF.TXT") << false;
+        QTest::newRow("Motoso: upper-case name")  << QStringLiteral("Motoso") << QStringLiteral("PARTREF.TXT") << true;
         QTest::newRow("section case")             << QStringLiteral("ebay")   << QStringLiteral("partref.txt") << true;
         QTest::newRow("ATM: no mapping")          << QStringLiteral("ATM")    << QStringLiteral("partref.txt") << false;
         // clang-format on
@@ -377,22 +382,35 @@ private slots:
         QCOMPARE(files.Usable(), usable);
     }
 
+    void installedSampleMapsTheFixturesParts_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("unmapped");
+        // The eBay working copy leaves two parts unmapped, so the view "Fehler" shows something.
+        QTest::newRow("EBay") << QStringLiteral("EBay")
+                              << QStringList{QStringLiteral("39901"), QStringLiteral("60503")};
+        QTest::newRow("Motoso") << QStringLiteral("Motoso") << QStringList();
+        QTest::newRow("Zedor") << QStringLiteral("Zedor") << QStringList();
+        QTest::newRow("AutoteilePlus") << QStringLiteral("AutoteilePlus") << QStringList();
+    }
     void installedSampleMapsTheFixturesParts()
     {
-        const PartRefFiles files = FindPartRefFiles(m_inst->app->SysFolder(), QStringLiteral("EBay"));
+        QFETCH(QString, section);
+        QFETCH(QStringList, unmapped);
+        const PartRefFiles files = FindPartRefFiles(m_inst->app->SysFolder(), section);
+        QVERIFY(files.Usable());
         TPartRefEditor editor(*m_inst->app, m_inst->ui);
         editor.Open(*m_inst->data, files.mappingFile, files.categoryFile);
-        QVERIFY(editor.Categories().Count() >= 200);
         editor.SetView(TPartRefEditor::View::Errors);
-        // The working copy leaves two parts unmapped; every id it names is in the tree.
-        QStringList unmapped;
+        // Every id the mapping names is in the tree.
+        QStringList withoutCategory;
         TMemTable& parts = editor.Parts();
         for (parts.First(); !parts.Eof(); parts.Next()) {
             QCOMPARE(parts.FieldByName(QStringLiteral("ERROR")).AsInteger(), 2);
-            unmapped << parts.FieldByName(QStringLiteral("PART_CODE")).AsString();
+            withoutCategory << parts.FieldByName(QStringLiteral("PART_CODE")).AsString();
         }
-        unmapped.sort();
-        QCOMPARE(unmapped, QStringList({QStringLiteral("39901"), QStringLiteral("60503")}));
+        withoutCategory.sort();
+        QCOMPARE(withoutCategory, unmapped);
 
         // The reference maps every part.
         TPartRefEditor reference(*m_inst->app, m_inst->ui);
