@@ -8,19 +8,25 @@
 
 #include <functional>
 
+/** What the mapping editor showed: the mapping file it was opened with and its caption. */
+struct EditorShown
+{
+    QString mappingFile; ///< empty when no editor showed
+    QString title;
+};
+
 /**
  * Runs click, which should open the category mapping editor modally, closes
- * the editor as soon as it shows and returns the mapping file it was opened
- * with (empty when no editor showed).
+ * the editor as soon as it shows and tells what it showed.
  */
-inline QString mappingFileOfEditorOpenedBy(const std::function<void()>& click)
+inline EditorShown mappingEditorOpenedBy(const std::function<void()>& click)
 {
-    QString mappingShown;
+    EditorShown shown;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&mappingShown] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&shown] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* editor = qobject_cast<TPartRefEditDlg*>(w); editor != nullptr && editor->isVisible()) {
-                mappingShown = editor->Editor().MappingFile();
+                shown = {editor->Editor().MappingFile(), editor->windowTitle()};
                 editor->reject();
             }
         }
@@ -28,5 +34,5 @@ inline QString mappingFileOfEditorOpenedBy(const std::function<void()>& click)
     poll.start(10);
     click();
     poll.stop();
-    return mappingShown;
+    return shown;
 }

@@ -176,8 +176,9 @@ private slots:
         auto* categories = child<QPushButton>(frame, "btnCategories");
         QVERIFY2(!categories->isHidden(), "the installed Motoso folder holds its mapping and its category tree");
         // The editor opens over Motoso's own mapping file; it is closed as soon as it shows.
-        const QString mappingShown = mappingFileOfEditorOpenedBy([categories] { categories->click(); });
-        QCOMPARE(QFileInfo(mappingShown).fileName(), QStringLiteral("PARTREF.TXT"));
+        const EditorShown shown = mappingEditorOpenedBy([categories] { categories->click(); });
+        QCOMPARE(QFileInfo(shown.mappingFile).fileName(), QStringLiteral("PARTREF.TXT"));
+        QCOMPARE(shown.title, QStringLiteral("Motoso-Kategorien"));
 
         // Without a category tree the ids cannot be checked: no editor.
         const QString tree = m_inst->app->SysFolder() + QStringLiteral("Motoso/category.dat");

@@ -188,11 +188,11 @@ private slots:
     {
         TEbayOptionFrame frame(*m_inst->context);
         frame.LoadOptions(kSection);
-        const QString mapping = mappingFileOfEditorOpenedBy([&frame] {
-            child<QPushButton>(&frame, "btnCategories")->click();
-        });
+        const EditorShown shown =
+            mappingEditorOpenedBy([&frame] { child<QPushButton>(&frame, "btnCategories")->click(); });
         const QString support = m_inst->prog + QStringLiteral("Sys/EBay/");
-        QCOMPARE(mapping.compare(support + QStringLiteral("partref.txt"), Qt::CaseInsensitive), 0);
+        QCOMPARE(shown.mappingFile.compare(support + QStringLiteral("partref.txt"), Qt::CaseInsensitive), 0);
+        QCOMPARE(shown.title, QStringLiteral("EBay-Kategorien"));
         QVERIFY(m_inst->ui.shown().isEmpty());
         frame.ReleaseOptions();
     }

@@ -158,9 +158,12 @@ void TEbayCatDlg::tlCategoriesDblClick(const QModelIndex& index)
     }
 }
 
-bool SelectEbayCategory(const TCategoryTree& tree, QString& categoryId, QWidget* parent)
+bool SelectEbayCategory(const TCategoryTree& tree, QString& categoryId, QWidget* parent, const QString& caption)
 {
     TEbayCatDlg dlg(tree, parent);
+    if (!caption.isEmpty()) {
+        dlg.setWindowTitle(caption);
+    }
     dlg.StartAt(categoryId);
     if (dlg.exec() != QDialog::Accepted) {
         return false;

@@ -68,6 +68,10 @@ private:
 /**
  * Shows the category choice over an already read category tree, starting at
  * categoryId. True and the chosen id in categoryId when the user accepts a
- * category; false and categoryId unchanged otherwise.
+ * category; false and categoryId unchanged otherwise. caption names the
+ * window when the tree is not eBay's.
  */
-bool SelectEbayCategory(const TCategoryTree& tree, QString& categoryId, QWidget* parent = nullptr);
+bool SelectEbayCategory(const TCategoryTree& tree,
+                        QString& categoryId,
+                        QWidget* parent = nullptr,
+                        const QString& caption = QString());

@@ -262,6 +262,19 @@ void TPartRefEditDlg::buildMenus()
     connect(m_ui->ItemViewErrors, &QAction::triggered, this, &TPartRefEditDlg::applyView);
 }
 
+void TPartRefEditDlg::SetMarketplace(const QString& name)
+{
+    if (name.isEmpty()) {
+        return;
+    }
+    setWindowTitle(name + QStringLiteral("-Kategorien"));
+    m_categoryCaption = name + QStringLiteral("-Kategorie");
+    m_choiceCaption = name + QStringLiteral("-Kategorien");
+    if (m_partsModel != nullptr) {
+        m_partsModel->SetColumnCaption(columnOf(m_editor.Parts(), "DESTCODE"), m_categoryCaption);
+    }
+}
+
 void TPartRefEditDlg::Open(const QString& mappingFile, const QString& categoryFile)
 {
     m_editor.Open(m_context.data, mappingFile, categoryFile);
@@ -310,7 +323,7 @@ void TPartRefEditDlg::setUpGrids()
     m_partsModel->SetColumnCaption(error, QString());
     m_partsModel->SetColumnCaption(columnOf(parts, "UGRPTEXT"), QStringLiteral("Untergruppe"));
     m_partsModel->SetColumnCaption(columnOf(parts, "PART_TEXT"), QStringLiteral("Ersatzteilbezeichnung"));
-    m_partsModel->SetColumnCaption(category, QStringLiteral("Ebay-Kategorie"));
+    m_partsModel->SetColumnCaption(category, m_categoryCaption);
     m_partsModel->SetColumnCaption(columnOf(parts, "PATH"), QStringLiteral("Kategorie"));
     m_partsModel->SetColumnEditable(category, true);
     auto* shown = new PartGridModel(error, category, this);
@@ -434,7 +447,7 @@ void TPartRefEditDlg::ChooseCategory()
     }
     const int row = current.row();
     QString id = m_editor.Parts().CellText(row, category).trimmed();
-    if (!SelectEbayCategory(m_editor.Categories(), id, this)) {
+    if (!SelectEbayCategory(m_editor.Categories(), id, this, m_choiceCaption)) {
         return;
     }
     run([&] { m_editor.SetCategory(row, id); });
@@ -571,9 +584,11 @@ void TPartRefEditDlg::storeLayout()
 bool EditPartRefMapping(const OptionContext& context,
                         const QString& mappingFile,
                         const QString& categoryFile,
-                        QWidget* parent)
+                        QWidget* parent,
+                        const QString& marketplace)
 {
     TPartRefEditDlg dlg(context, parent);
+    dlg.SetMarketplace(marketplace);
     dlg.Open(mappingFile, categoryFile);
     dlg.exec();
     return dlg.Saved();

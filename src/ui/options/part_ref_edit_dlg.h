@@ -39,6 +39,12 @@ public:
     TPartRefEditDlg(const OptionContext& context, QWidget* parent = nullptr);
     ~TPartRefEditDlg() override;
 
+    /**
+     * Names the window, the category column and the category choice after
+     * another marketplace than eBay ("<name>-Kategorien", "<name>-Kategorie");
+     * an empty name keeps the eBay texts.
+     */
+    void SetMarketplace(const QString& name);
     /** Opens the tables and reads the mapping; AppError or a database error when that fails. */
     void Open(const QString& mappingFile, const QString& categoryFile);
     TPartRefEditor& Editor() { return m_editor; }
@@ -89,14 +95,18 @@ private:
     TCategoryCellDelegate* m_categoryDelegate = nullptr;
     bool m_saved = false;
     bool m_closing = false;
+    QString m_categoryCaption = QStringLiteral("Ebay-Kategorie");
+    QString m_choiceCaption = QStringLiteral("Ebay-Kategorien");
 };
 
 /**
- * Opens the mapping editor modally for a mapping file and its category file.
- * A file or database error while opening is thrown before the window shows.
- * True when the mapping file was saved.
+ * Opens the mapping editor modally for a mapping file and its category file,
+ * named after the marketplace (empty: eBay). A file or database error while
+ * opening is thrown before the window shows. True when the mapping file was
+ * saved.
  */
 bool EditPartRefMapping(const OptionContext& context,
                         const QString& mappingFile,
                         const QString& categoryFile,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr,
+                        const QString& marketplace = QString());
