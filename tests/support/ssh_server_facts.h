@@ -93,9 +93,9 @@ private:
  * because QSKIP in a helper function would only leave the helper. For test
  * files, which include QTest themselves.
  */
-#define SKIP_WITHOUT_SSH_SERVER(server)                                                                              \
-    do {                                                                                                             \
-        if (!(server).valid()) {                                                                                     \
-            QSKIP("no SSH test server (PORTELO_SSH_HOST is not set; scripts/test starts one)");                      \
-        }                                                                                                            \
+#define SKIP_WITHOUT_SSH_SERVER(server)                                                                                \
+    do {                                                                                                               \
+        if (!(server).valid()) {                                                                                       \
+            QSKIP("no SSH test server (PORTELO_SSH_HOST is not set; scripts/test starts one)");                        \
+        }                                                                                                              \
     } while (false)
