@@ -64,6 +64,16 @@ QString cause(const FtpFailure& f)
         return QStringLiteral("Die Datenverbindung im Passiv-Modus kam nicht zustande.");
     case CURLE_SSH:
         return QStringLiteral("Die SSH-Verbindung ist fehlgeschlagen.");
+    case CURLE_FAILED_INIT:
+        if (f.sftp) {
+            // libcurl asks for the host key type that the known_hosts file holds for the server; a server
+            // without a key of that type (or one that refuses every offered method) ends the handshake here.
+            return QStringLiteral("Der SSH-Server und Portelo konnten sich auf kein gemeinsames Verfahren für den "
+                                  "Verbindungsaufbau einigen. Steht der Server in der Datei der bekannten SSH-Server "
+                                  "mit einem Hostschlüssel anderer Art, als er jetzt anbietet, hat sich sein "
+                                  "Hostschlüssel geändert; die Verbindung wird dann abgelehnt.");
+        }
+        break;
     case CURLE_READ_ERROR:
         return QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(f.file);
     case CURLE_SEND_ERROR:
@@ -73,10 +83,11 @@ QString cause(const FtpFailure& f)
     case CURLE_FTP_WEIRD_SERVER_REPLY:
         return QStringLiteral("Die Verbindung wurde unterbrochen.");
     default:
-        return QStringLiteral("Fehler %1: %2")
-            .arg(f.result)
-            .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result))));
+        break;
     }
+    return QStringLiteral("Fehler %1: %2")
+        .arg(f.result)
+        .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result))));
 }
 
 } // namespace

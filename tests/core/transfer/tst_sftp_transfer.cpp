@@ -334,6 +334,28 @@ private slots:
         QVERIFY(!QFile::exists(m_server.root + QLatin1Char('/') + folder + QStringLiteral("/a.csv")));
     }
 
+    void knownKeyOfAnotherTypeIsRefused()
+    {
+        SKIP_WITHOUT_SSH_SERVER(m_server);
+        Fixture f;
+        const QString folder = m_server.makeFolder();
+        f.configure(m_server, folder, {}, false);
+        // The server has an ed25519 key; the file knows it with an ECDSA key (as after a change of key type).
+        const QByteArray stale = QStringLiteral("[%1]:%2 ").arg(m_server.host).arg(m_server.port).toUtf8()
+                                 + "ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlzdHAyNTYAAABBBK+ZTriA+"
+                                   "UE6AX1i67UMBpf2SVKJBrxpiYrKRGsNxev/UpgVu6FR0DVa9JNW9RvTJGBB+WdsBYphdXXjzBNeIZ0=\n";
+        QDir().mkpath(QFileInfo(f.knownHosts()).path());
+        QVERIFY(writeFile(f.knownHosts(), stale));
+        f.ftp->SetAcceptUnknownHostKey(true);
+
+        const QString error = f.upload(f.makeFile(QStringLiteral("a.csv"), "x"));
+        QVERIFY2(error.contains(QStringLiteral("Hostschlüssel anderer Art")), qPrintable(error));
+        QCOMPARE(f.ftp->Fault(), FtpFault::Other);
+        QVERIFY(f.statuses.isEmpty());
+        QCOMPARE(readFile(f.knownHosts()), stale);
+        QVERIFY(!QFile::exists(m_server.root + QLatin1Char('/') + folder + QStringLiteral("/a.csv")));
+    }
+
     void refusedLoginsAreReportedOnceAndNamed_data()
     {
         QTest::addColumn<QString>("login"); // "password" or "key"
