@@ -2,6 +2,8 @@
 #include "app/ini_file.h"
 #include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
+#include "ssh_server_facts.h"
+#include "test_files.h"
 #include "transfer/ftp_transfer_frame.h"
 
 #include <QApplication>
@@ -99,7 +101,6 @@ struct Panel
     }
 };
 
-
 } // namespace
 
 class TestFtpTransferFrame : public QObject
@@ -107,10 +108,62 @@ class TestFtpTransferFrame : public QObject
     Q_OBJECT
 
     FtpServer m_server;
-
+    SshServer m_sshServer;
 
 private slots:
-    void initTestCase() { m_server = FtpServer::fromEnvironment(); }
+    void initTestCase()
+    {
+        m_server = FtpServer::fromEnvironment();
+        m_sshServer = SshServer::fromEnvironment();
+    }
+
+    void unknownHostKeyIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void unknownHostKeyIsAskedAbout()
+    {
+        QFETCH(bool, yes);
+        SKIP_WITHOUT_SSH_SERVER(m_sshServer);
+        Panel p;
+        const SshServer& server = m_sshServer;
+        const QString folder = server.makeFolder();
+        const QString knownHosts = p.dir.filePath(QStringLiteral("ssh/known_hosts"));
+        p.setting(QStringLiteral("FTPTyp"), QStringLiteral("2"));
+        p.setting(QStringLiteral("ftpServer"), server.host);
+        p.setting(QStringLiteral("ftpPort"), QString::number(server.port));
+        p.setting(QStringLiteral("ftpUserName"), server.user);
+        p.setting(QStringLiteral("ftpFolder"), folder);
+        p.setting(QStringLiteral("sftpKeyFile"), server.key);
+        p.setting(QStringLiteral("sftpKnownHosts"), knownHosts);
+        p.frame->LoadSettings(kSection);
+        p.ui.queueAnswer(yes ? DialogResult::Yes : DialogResult::No);
+
+        p.frame->Upload(p.makeFile(QStringLiteral("a.xml"), 10));
+
+        // One question that names the server and the key's fingerprint.
+        QCOMPARE(p.ui.questions().size(), 1);
+        const SshHostKey key = SshHostKey::FromBase64(server.knownHostsLine().split(' ').value(2));
+        QVERIFY2(p.ui.questions().first().contains(key.Fingerprint()), qPrintable(p.ui.questions().first()));
+        QVERIFY2(p.ui.questions().first().contains(QStringLiteral("%1:%2").arg(server.host).arg(server.port)),
+                 qPrintable(p.ui.questions().first()));
+        const QString remote = server.root + QLatin1Char('/') + folder + QStringLiteral("/a.xml");
+        if (yes) {
+            QCOMPARE(p.statuses, (QList<int>{FtpTransferring, FtpComplete}));
+            QVERIFY(p.frame->ErrorString().isEmpty());
+            QCOMPARE(readFile(knownHosts), server.knownHostsLine());
+            QCOMPARE(QFileInfo(remote).size(), qint64(10));
+        } else {
+            QCOMPARE(p.statuses, QList<int>{TftpTransferFrame::FtpTransferFailed});
+            QVERIFY2(p.frame->ErrorString().contains(key.Fingerprint()), qPrintable(p.frame->ErrorString()));
+            QVERIFY(!p.frame->FailedAfterLogin());
+            QVERIFY(!QFile::exists(knownHosts));
+            QVERIFY(!QFile::exists(remote));
+        }
+    }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 

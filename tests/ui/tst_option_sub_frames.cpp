@@ -3,13 +3,13 @@
 #include "app/password_scrambler.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
+#include "option_page_installation.h"
 #include "options/ftp_option_frame.h"
 #include "options/part_properties_frame.h"
 #include "options/shipping_frame.h"
-#include "option_page_installation.h"
 #include "scripted_user_interaction.h"
-#include "widget_lookup.h"
 #include "test_files.h"
+#include "widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,10 +50,7 @@ class TestOptionSubFrames : public QObject
     std::unique_ptr<OptionPageInstallation> m_inst;
 
 private slots:
-    void initTestCase()
-    {
-        OPEN_OPTION_PAGE_INSTALLATION(m_inst);
-    }
+    void initTestCase() { OPEN_OPTION_PAGE_INSTALLATION(m_inst); }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
@@ -63,9 +60,10 @@ private slots:
         TFTPOptionFrame frame(*m_inst->context);
         frame.LoadFromSection(kSection);
         auto* type = child<QComboBox>(frame, "cbFTPTyp");
-        QCOMPARE(type->count(), 2);
+        QCOMPARE(type->count(), 3);
         QCOMPARE(type->itemText(0), QStringLiteral("FTP"));
         QCOMPARE(type->itemText(1), QStringLiteral("FTPS (FTP über TLS)"));
+        QCOMPARE(type->itemText(2), QStringLiteral("SFTP (SSH)"));
         QCOMPARE(type->currentIndex(), 0);
         QCOMPARE(child<QLineEdit>(frame, "edtFTPUserName")->text(), QString());
         QCOMPARE(child<QLineEdit>(frame, "edtFTPPwd")->text(), QString());
@@ -111,6 +109,62 @@ private slots:
         again.LoadFromSection(kSection);
         QCOMPARE(again.Options(), frame.Options());
         QCOMPARE(child<QLineEdit>(again, "edtFTPPwd")->text(), QStringLiteral("Geheim!"));
+    }
+
+    void sftpFieldsFollowTheProtocolAndAreStored()
+    {
+        TIniFile(m_inst->settingsFile()).EraseSection(kSection);
+        TFTPOptionFrame frame(*m_inst->context);
+        frame.LoadFromSection(kSection);
+        auto* type = child<QComboBox>(frame, "cbFTPTyp");
+        auto* port = child<QLineEdit>(frame, "edtFTPPort");
+        auto* keyFile = child<QLineEdit>(frame, "edtSftpKeyFile");
+        auto* knownHosts = child<QLineEdit>(frame, "edtSftpKnownHosts");
+        auto* passive = child<QCheckBox>(frame, "cbPassivMode");
+        QVERIFY2(!keyFile->isEnabled() && !knownHosts->isEnabled(), "the SSH fields matter only for SFTP");
+        QVERIFY(!child<QToolButton>(frame, "btnSftpKeyFile")->isEnabled());
+        QVERIFY(passive->isEnabled());
+
+        // The user picks SFTP: its fields open, the passive mode closes, the FTP port becomes SSH's.
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QTest::keyClick(type, Qt::Key_Down);
+        QCOMPARE(type->currentIndex(), 2);
+        QVERIFY(keyFile->isEnabled() && knownHosts->isEnabled());
+        QVERIFY(!child<QLineEdit>(frame, "edtFTPCAFile")->isEnabled());
+        QVERIFY(!passive->isEnabled());
+        QCOMPARE(port->text(), QStringLiteral("22"));
+
+        m_inst->ui.queueChoice(QStringLiteral("/home/händler/.ssh/id_ed25519"));
+        QTest::mouseClick(child<QToolButton>(frame, "btnSftpKeyFile"), Qt::LeftButton);
+        QCOMPARE(keyFile->text(), QStringLiteral("/home/händler/.ssh/id_ed25519"));
+        m_inst->ui.queueChoice(QStringLiteral("/home/händler/.ssh/known_hosts"));
+        QTest::mouseClick(child<QToolButton>(frame, "btnSftpKnownHosts"), Qt::LeftButton);
+        QCOMPARE(knownHosts->text(), QStringLiteral("/home/händler/.ssh/known_hosts"));
+
+        TIniBatch batch(m_inst->settingsFile());
+        frame.SaveToSection(batch, kSection);
+        batch.Commit();
+        QCOMPARE(m_inst->stored(kSection, "FTPTyp"), QStringLiteral("2"));
+        QCOMPARE(m_inst->stored(kSection, "ftpPort"), QStringLiteral("22"));
+        QCOMPARE(m_inst->stored(kSection, "sftpKeyFile"), QStringLiteral("/home/händler/.ssh/id_ed25519"));
+        QCOMPARE(m_inst->stored(kSection, "sftpKnownHosts"), QStringLiteral("/home/händler/.ssh/known_hosts"));
+
+        // Loading keeps a stored port as it is; only the user's switch changes a standard port.
+        m_inst->setting(kSection, QStringLiteral("ftpPort"), QStringLiteral("21"));
+        TFTPOptionFrame again(*m_inst->context);
+        again.LoadFromSection(kSection);
+        QCOMPARE(child<QComboBox>(again, "cbFTPTyp")->currentIndex(), 2);
+        QCOMPARE(child<QLineEdit>(again, "edtFTPPort")->text(), QStringLiteral("21"));
+        QCOMPARE(child<QLineEdit>(again, "edtSftpKeyFile")->text(), QStringLiteral("/home/händler/.ssh/id_ed25519"));
+
+        // Back to FTP: a port of 22 becomes 21 again, another port stays.
+        QTest::keyClick(type, Qt::Key_Up);
+        QCOMPARE(type->currentIndex(), 1);
+        QCOMPARE(port->text(), QStringLiteral("21"));
+        port->setText(QStringLiteral("2222"));
+        QTest::keyClick(type, Qt::Key_Down);
+        QCOMPARE(port->text(), QStringLiteral("2222"));
     }
 
     void passwordIsShownOnlyWhileTheButtonIsDown()

@@ -31,6 +31,8 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         bool* flag = nullptr;
         if (name == QLatin1String("--upload")) {
             flag = &command.upload;
+        } else if (name == QLatin1String("--accept-host-key")) {
+            flag = &command.acceptHostKey;
         } else if (name == QLatin1String("--set-ftp-password")) {
             flag = &command.setFtpPassword;
         } else if (name == QLatin1String("--set-proxy-password")) {
@@ -86,6 +88,10 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
     if (command.upload) {
         exportOption = QStringLiteral("--upload");
     }
+    if (command.acceptHostKey && !command.upload) {
+        error = QStringLiteral("Die Option --accept-host-key gilt nur zusammen mit --upload.");
+        return false;
+    }
     if (command.setFtpPassword || command.setProxyPassword) {
         const QString option =
             command.setFtpPassword ? QStringLiteral("--set-ftp-password") : QStringLiteral("--set-proxy-password");
@@ -114,7 +120,7 @@ QString ExportHelpText()
 {
     return QStringLiteral(
         "Aufruf: portelo-export --section NAME [--output DATEI] [--list DATEI] [--mode 0|1|2] [--upload]\n"
-        "                      [--report DATEI]\n"
+        "                      [--accept-host-key] [--report DATEI]\n"
         "        portelo-export --section NAME --set-ftp-password\n"
         "        portelo-export --set-proxy-password\n"
         "\n"
@@ -142,6 +148,13 @@ QString ExportHelpText()
         "  --upload        überträgt die erstellte Datei (bzw. das ZIP-Archiv, wenn das\n"
         "                  Format packt) anschließend per FTP mit den FTP-Einstellungen\n"
         "                  des Formats an den Server des Portals.\n"
+        "  --accept-host-key\n"
+        "                  nur mit --upload und SFTP: nimmt den Hostschlüssel des Servers\n"
+        "                  an, wenn er noch nicht in der Datei der bekannten SSH-Server\n"
+        "                  (sftpKnownHosts, sonst known_hosts im Datenordner) steht, und\n"
+        "                  trägt ihn dort ein. Für die erste Übertragung zu einem neuen\n"
+        "                  Server; vergleichen Sie den ausgegebenen Fingerabdruck mit dem\n"
+        "                  des Betreibers. Ein geänderter Schlüssel wird immer abgelehnt.\n"
         "  --report DATEI  schreibt die Lagernummern der Teile, die nicht exportiert\n"
         "                  wurden, mit dem Grund in eine CSV-Datei (Spalten \"Lager-Nr.\"\n"
         "                  und \"Grund\", getrennt durch \";\", Zeichensatz Windows-1252).\n"

@@ -24,6 +24,7 @@ struct ExportCommand
     QString report; // empty: no report of the records left out
     int mode = 0;   // the BMEcat transaction type
     bool upload = false;
+    bool acceptHostKey = false; // with upload over SFTP: trust a host key not yet known and store it
     bool help = false;
     bool setFtpPassword = false;   // store a password read from standard input as the section's ftpPassword
     bool setProxyPassword = false; // the same for [Settings] ProxyPassword
@@ -32,8 +33,9 @@ struct ExportCommand
 /**
  * Reads the arguments (without the program name). False with a German reason
  * in error when they are wrong: an unknown option, a missing value, a mode
- * other than 0, 1 or 2, no section (except for --set-proxy-password), or a
- * password option together with export options or the other password option.
+ * other than 0, 1 or 2, no section (except for --set-proxy-password), a
+ * password option together with export options or the other password option,
+ * or --accept-host-key without --upload.
  */
 bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error);
 

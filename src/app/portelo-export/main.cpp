@@ -363,9 +363,11 @@ int storePassword(const ExportCommand& command)
 }
 
 /** Uploads the made file with the format's FTP settings; the exit code of the whole run. */
-int uploadFile(const TAppMod& app, UserInteraction& ui, const QString& section, const QString& file)
+int uploadFile(const TAppMod& app, UserInteraction& ui, const ExportCommand& command, const QString& file)
 {
+    const QString& section = command.section;
     TftpTransfer ftp(app, ui);
+    ftp.SetAcceptUnknownHostKey(command.acceptHostKey);
     ProgressPrinter progress;
     ftp.OnStatusText = [&progress](const QString& text) {
         progress.endLine();
@@ -552,7 +554,7 @@ int runCommand(const ExportCommand& command)
     }
     if (command.upload) {
         // The run names the file it made: the ZIP archive when the format packs one.
-        return uploadFile(app, ui, command.section, run.ResultFile());
+        return uploadFile(app, ui, command, run.ResultFile());
     }
     return ExitFileMade;
 }

@@ -25,8 +25,8 @@ FtpOptions LoadFtpOptions(const TIniFile& ini, const QString& section, const QBy
 {
     FtpOptions o;
     o.type = ReadKey(ini, section, FtpKeys::Type);
-    // The page offers the two types the engine knows; anything else shows the first.
-    if (o.type != 0 && o.type != 1) {
+    // The page offers the types the engine knows; anything else shows the first.
+    if (o.type != FtpKeys::TypeFtp && o.type != FtpKeys::TypeFtps && o.type != FtpKeys::TypeSftp) {
         o.type = FtpKeys::Type.defaultValue;
     }
     o.userName = ReadKey(ini, section, FtpKeys::UserName);
@@ -39,6 +39,8 @@ FtpOptions LoadFtpOptions(const TIniFile& ini, const QString& section, const QBy
     o.autoStart = ReadKey(ini, section, FtpKeys::AutoStart);
     o.passivMode = ReadKey(ini, section, FtpKeys::PassivMode);
     o.caFile = ReadKey(ini, section, FtpKeys::CaFile);
+    o.sftpKeyFile = ReadKey(ini, section, FtpKeys::SftpKeyFile);
+    o.sftpKnownHosts = ReadKey(ini, section, FtpKeys::SftpKnownHosts);
     return o;
 }
 
@@ -53,4 +55,6 @@ void SaveFtpOptions(TIniBatch& batch, const QString& section, const FtpOptions& 
     WriteKey(batch, section, FtpKeys::AutoStart, options.autoStart);
     WriteKey(batch, section, FtpKeys::PassivMode, options.passivMode);
     WriteKey(batch, section, FtpKeys::CaFile, options.caFile);
+    WriteKey(batch, section, FtpKeys::SftpKeyFile, options.sftpKeyFile);
+    WriteKey(batch, section, FtpKeys::SftpKnownHosts, options.sftpKnownHosts);
 }

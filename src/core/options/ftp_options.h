@@ -13,7 +13,7 @@ class TIniFile;
 // proxy keys live in [Settings] and belong to the general settings.
 namespace FtpKeys {
 
-inline constexpr IntKey Type{"FTPTyp", 0}; // 0 plain FTP, 1 FTP over explicit TLS
+inline constexpr IntKey Type{"FTPTyp", 0}; // 0 plain FTP, 1 FTP over explicit TLS, 2 SFTP (SSH)
 inline constexpr TextKey UserName{"ftpUserName", ""};
 inline constexpr TextKey Password{"ftpPassword", ""}; // stored scrambled
 inline constexpr TextKey Server{"ftpServer", ""};
@@ -21,7 +21,18 @@ inline constexpr IntKey Port{"ftpPort", 21};
 inline constexpr TextKey Folder{"ftpFolder", "/"};
 inline constexpr FlagKey AutoStart{"ftpAutoStart", true}; // upload right after the export file is made
 inline constexpr FlagKey PassivMode{"ftpPassivMode", true};
-inline constexpr TextKey CaFile{"ftpCAFile", ""}; // extra trusted CA certificates (PEM) for type 1
+inline constexpr TextKey CaFile{"ftpCAFile", ""};        // extra trusted CA certificates (PEM) for type 1
+inline constexpr TextKey SftpKeyFile{"sftpKeyFile", ""}; // private key for the SSH login of type 2; empty: password
+// The known_hosts file that holds the trusted SSH host keys of type 2; empty: "known_hosts" in the data folder.
+inline constexpr TextKey SftpKnownHosts{"sftpKnownHosts", ""};
+
+/** The values of Type. */
+enum : int
+{
+    TypeFtp = 0,
+    TypeFtps = 1,
+    TypeSftp = 2,
+};
 
 } // namespace FtpKeys
 
@@ -37,6 +48,8 @@ struct FtpOptions
     bool autoStart = FtpKeys::AutoStart.defaultValue;
     bool passivMode = FtpKeys::PassivMode.defaultValue;
     QString caFile;
+    QString sftpKeyFile;
+    QString sftpKnownHosts; // as stored: empty means the data folder's known_hosts
 
     bool operator==(const FtpOptions&) const = default;
 };
@@ -50,7 +63,7 @@ int FtpPortFromText(const QString& text);
 /**
  * Reads the FTP keys of section in the page's order, each with its default;
  * the password is unscrambled with passwordKey. A stored port that is no
- * number from 1 to 65535 loads as 21; a type other than 0 or 1 loads as 0.
+ * number from 1 to 65535 loads as 21; a type other than 0, 1 or 2 loads as 0.
  */
 FtpOptions LoadFtpOptions(const TIniFile& ini, const QString& section, const QByteArray& passwordKey);
 

@@ -19,6 +19,9 @@ QString cause(const FtpFailure& f)
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Zeitüberschreitung: der Server antwortet nicht oder die Übertragung steht still.");
     case CURLE_LOGIN_DENIED:
+        if (f.keyLogin) {
+            return QStringLiteral("Der Server hat die Anmeldung mit der Schlüsseldatei (sftpKeyFile) abgewiesen.");
+        }
         return f.proxy.isEmpty() ? QStringLiteral("Benutzername oder Passwort wurden abgewiesen.")
                                  : QStringLiteral("Benutzername oder Passwort des Proxys wurden abgewiesen.");
     case CURLE_QUOTE_ERROR:
@@ -26,7 +29,12 @@ QString cause(const FtpFailure& f)
             return QStringLiteral("Benutzername oder Passwort wurden abgewiesen.");
         }
         return QStringLiteral("Der Proxy %1 konnte keine Verbindung zum Server herstellen.").arg(f.proxy);
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("Der Ordner %1 ist auf dem Server nicht vorhanden.").arg(f.folder);
     case CURLE_REMOTE_ACCESS_DENIED:
+        if (f.sftp) {
+            return QStringLiteral("Der Server verweigert das Schreiben der Datei in den Ordner %1.").arg(f.folder);
+        }
         if (f.lastVerb == QLatin1String("CWD")) {
             return QStringLiteral("Der Ordner %1 ist auf dem Server nicht vorhanden oder nicht zugänglich.")
                 .arg(f.lastArgument);
@@ -54,6 +62,18 @@ QString cause(const FtpFailure& f)
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_CANT_GET_HOST:
         return QStringLiteral("Die Datenverbindung im Passiv-Modus kam nicht zustande.");
+    case CURLE_SSH:
+        return QStringLiteral("Die SSH-Verbindung ist fehlgeschlagen.");
+    case CURLE_FAILED_INIT:
+        if (f.sftp) {
+            // libcurl asks for the host key type that the known_hosts file holds for the server; a server
+            // without a key of that type (or one that refuses every offered method) ends the handshake here.
+            return QStringLiteral("Der SSH-Server und Portelo konnten sich auf kein gemeinsames Verfahren für den "
+                                  "Verbindungsaufbau einigen. Steht der Server in der Datei der bekannten SSH-Server "
+                                  "mit einem Hostschlüssel anderer Art, als er jetzt anbietet, hat sich sein "
+                                  "Hostschlüssel geändert; die Verbindung wird dann abgelehnt.");
+        }
+        break;
     case CURLE_READ_ERROR:
         return QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(f.file);
     case CURLE_SEND_ERROR:
@@ -63,19 +83,22 @@ QString cause(const FtpFailure& f)
     case CURLE_FTP_WEIRD_SERVER_REPLY:
         return QStringLiteral("Die Verbindung wurde unterbrochen.");
     default:
-        return QStringLiteral("Fehler %1: %2")
-            .arg(f.result)
-            .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result))));
+        break;
     }
+    return QStringLiteral("Fehler %1: %2")
+        .arg(f.result)
+        .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result))));
 }
 
 } // namespace
 
 QString FtpFailureMessage(const FtpFailure& f)
 {
+    const QString kind = f.sftp ? QStringLiteral("SFTP-Server") : QStringLiteral("FTP-Server");
     QString text =
-        f.loggedIn ? QStringLiteral("Die Übertragung zum FTP-Server %1 ist fehlgeschlagen: %2").arg(f.server, cause(f))
-                   : QStringLiteral("Die Verbindung zum FTP-Server %1 ist fehlgeschlagen: %2").arg(f.server, cause(f));
+        f.loggedIn ? QStringLiteral("Die Übertragung zum %1 %2 ist fehlgeschlagen: %3").arg(kind, f.server, cause(f))
+                   : QStringLiteral("Die Verbindung zum %1 %2 ist fehlgeschlagen: %3").arg(kind, f.server, cause(f));
+    // FTP replies only: SSH has no reply lines.
     const QChar code = f.lastReply.isEmpty() ? QChar() : f.lastReply.at(0);
     if (code == QLatin1Char('4') || code == QLatin1Char('5')) {
         text += QStringLiteral(" Antwort des Servers: \"%1\".").arg(f.lastReply);

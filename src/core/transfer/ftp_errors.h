@@ -13,7 +13,10 @@ struct FtpFailure
     QString server;    // "host:port" of the target
     QString proxy;     // "host:port" of the proxy, empty without one
     bool loggedIn = false;
-    QString file; // the local file
+    QString file;          // the local file
+    bool sftp = false;     // an SFTP upload (SSH), not FTP
+    bool keyLogin = false; // SFTP: the login was with a key file
+    QString folder;        // the configured server folder
 };
 
 /** The German message of a failed upload: what failed, at which server, and why. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/ftp_options.h"
+#include "transfer/ssh_host_keys.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 class TAppMod;
 class UserInteraction;
-
 
 /** The statuses of the upload engine, as its owners read them. */
 enum FtpStatus : int
@@ -30,13 +30,35 @@ struct FtpSettings
     QString password; // unscrambled
     QString folder = FtpKeys::Folder.Default();
     bool passive = FtpKeys::PassivMode.defaultValue;
-    int ftpType = FtpKeys::Type.defaultValue; // 0 plain FTP, 1 FTP over explicit TLS
+    int ftpType = FtpKeys::Type.defaultValue; // 0 plain FTP, 1 FTP over explicit TLS, 2 SFTP (SSH)
     QString caFile;                           // extra trusted CA certificates (PEM) for TLS, besides the system's
+    QString sftpKeyFile;    // SFTP: private key for the login (no passphrase, or the password as passphrase)
+    QString sftpKnownHosts; // SFTP: the known_hosts file with the trusted host keys (a path, never empty)
     bool proxy = false;
     QString proxyServer;
     int proxyPort = 21;
     QString proxyUserName;
     QString proxyPassword; // unscrambled
+};
+
+/** Why the last upload failed, for owners that react differently (ask, retry, give up). */
+enum class FtpFault
+{
+    None,           // no failure (or settings incomplete, which shows its own message)
+    LoginRefused,   // user name, password or key refused: trying again cannot help
+    HostKeyUnknown, // SFTP: the server's host key is not in the known_hosts file; see RefusedHostKey()
+    HostKeyChanged, // SFTP: the known_hosts file holds another key for this server; always refused
+    Other,          // anything else (unreachable server, missing folder, broken transfer, ...)
+};
+
+/** The host key an SFTP upload refused, with the server it came from. */
+struct SshHostKeyRefusal
+{
+    QString host;
+    int port = 0;
+    SshHostKey key;      // what the server presented
+    SshHostKey knownKey; // what the known_hosts file holds for it (only for a changed key)
+    QString knownHosts;  // the known_hosts file that was consulted
 };
 
 /** One progress report: bytes sent of total, and the status-line text (empty: leave the line as it is). */
@@ -51,7 +73,11 @@ struct FtpProgress
  * Uploads one file to the FTP server of an export format (libcurl): log in,
  * change to the format's folder, store the file in binary mode under its bare
  * name, replacing a file of that name. Type 1 is FTP over explicit TLS with the
- * server's certificate verified; a proxy is used with the SITE method.
+ * server's certificate verified; a proxy is used with the SITE method. Type 2
+ * is SFTP over SSH with a password or a key file; the server's host key must
+ * be in the known_hosts file: an unknown key is refused unless the owner
+ * accepts it (AcceptRefusedHostKey, or SetAcceptUnknownHostKey before the
+ * upload), a changed key is always refused. The FTP proxy is not used for SFTP.
  *
  * Everything runs on the caller's thread. The owner learns about the course of
  * the upload through the callbacks; ProcessEvents is called while the upload
@@ -102,6 +128,31 @@ public:
     void SetStatus(int status);
     int Status() const { return m_status; }
 
+    /** Why the last Upload failed; None after a success, a cancel or incomplete settings. */
+    FtpFault Fault() const { return m_fault; }
+
+    /** The host key the last SFTP upload refused (Fault() HostKeyUnknown or HostKeyChanged). */
+    const SshHostKeyRefusal& RefusedHostKey() const { return m_refusal; }
+
+    /** "host:port (type SHA256:…)" of RefusedHostKey(), for a question to the user; empty without one. */
+    QString RefusedHostKeyText() const;
+
+    /**
+     * Trusts the unknown host key the last upload refused: adds it to the
+     * known_hosts file (created with its folder when missing), so the next
+     * upload to that server goes through. Throws AppError when there is no
+     * such key (a changed key is never accepted here) or the file cannot be
+     * written.
+     */
+    void AcceptRefusedHostKey();
+
+    /**
+     * With accept on, an SFTP upload trusts a host key that the known_hosts
+     * file does not know yet and adds it there (first contact on the command
+     * line); a changed key is refused all the same. Off by default.
+     */
+    void SetAcceptUnknownHostKey(bool accept) { m_acceptUnknownHostKey = accept; }
+
     /** The status texts and protocol lines of this engine, oldest first. */
     const QStringList& Messages() const { return m_messages; }
 
@@ -130,4 +181,7 @@ private:
     int m_connectTimeout = 30;
     int m_responseTimeout = 60;
     int m_stalledTimeout = 60;
+    FtpFault m_fault = FtpFault::None;
+    SshHostKeyRefusal m_refusal;
+    bool m_acceptUnknownHostKey = false;
 };

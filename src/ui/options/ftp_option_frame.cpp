@@ -28,6 +28,10 @@ public:
 };
 
 const QString kCaFileFilter = QStringLiteral("Zertifikate (*.pem;*.crt)|*.pem;*.crt|Alle Dateien (*)|*");
+const QString kAnyFileFilter = QStringLiteral("Alle Dateien (*)|*");
+
+constexpr int kFtpPort = 21;
+constexpr int kSshPort = 22;
 
 } // namespace
 
@@ -40,7 +44,10 @@ TFTPOptionFrame::TFTPOptionFrame(const OptionContext& context, QWidget* parent)
     m_ui->edtFTPPort->setValidator(new PortValidator(m_ui->edtFTPPort));
     connect(m_ui->btnPWD, &QToolButton::toggled, this, &TFTPOptionFrame::btnPWDClick);
     connect(m_ui->btnFTPCAFile, &QToolButton::clicked, this, &TFTPOptionFrame::btnFTPCAFileClick);
+    connect(m_ui->btnSftpKeyFile, &QToolButton::clicked, this, &TFTPOptionFrame::btnSftpKeyFileClick);
+    connect(m_ui->btnSftpKnownHosts, &QToolButton::clicked, this, &TFTPOptionFrame::btnSftpKnownHostsClick);
     connect(m_ui->cbFTPTyp, &QComboBox::currentIndexChanged, this, &TFTPOptionFrame::cbFTPTypChange);
+    connect(m_ui->cbFTPTyp, &QComboBox::activated, this, &TFTPOptionFrame::cbFTPTypActivated);
     SetOptions(FtpOptions());
 }
 
@@ -69,6 +76,8 @@ FtpOptions TFTPOptionFrame::Options() const
     o.autoStart = m_ui->cbFtpAutoStart->isChecked();
     o.passivMode = m_ui->cbPassivMode->isChecked();
     o.caFile = m_ui->edtFTPCAFile->text();
+    o.sftpKeyFile = m_ui->edtSftpKeyFile->text();
+    o.sftpKnownHosts = m_ui->edtSftpKnownHosts->text();
     return o;
 }
 
@@ -83,6 +92,8 @@ void TFTPOptionFrame::SetOptions(const FtpOptions& options)
     m_ui->cbFtpAutoStart->setChecked(options.autoStart);
     m_ui->cbPassivMode->setChecked(options.passivMode);
     m_ui->edtFTPCAFile->setText(options.caFile);
+    m_ui->edtSftpKeyFile->setText(options.sftpKeyFile);
+    m_ui->edtSftpKnownHosts->setText(options.sftpKnownHosts);
     cbFTPTypChange(m_ui->cbFTPTyp->currentIndex());
 }
 
@@ -91,21 +102,56 @@ void TFTPOptionFrame::btnPWDClick(bool down)
     m_ui->edtFTPPwd->setEchoMode(down ? QLineEdit::Normal : QLineEdit::Password);
 }
 
+void TFTPOptionFrame::chooseFile(QLineEdit* edit, const QString& filter)
+{
+    const QString current = edit->text();
+    QString file = current;
+    if (m_context.ui.SelectOpenFile(current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), filter, file)) {
+        edit->setText(file);
+    }
+}
+
 void TFTPOptionFrame::btnFTPCAFileClick()
 {
-    const QString current = m_ui->edtFTPCAFile->text();
-    QString file = current;
-    if (m_context.ui.SelectOpenFile(
-            current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), kCaFileFilter, file)) {
-        m_ui->edtFTPCAFile->setText(file);
-    }
+    chooseFile(m_ui->edtFTPCAFile, kCaFileFilter);
+}
+
+void TFTPOptionFrame::btnSftpKeyFileClick()
+{
+    chooseFile(m_ui->edtSftpKeyFile, kAnyFileFilter);
+}
+
+void TFTPOptionFrame::btnSftpKnownHostsClick()
+{
+    chooseFile(m_ui->edtSftpKnownHosts, kAnyFileFilter);
 }
 
 void TFTPOptionFrame::cbFTPTypChange(int index)
 {
-    // The CA file matters only for FTP over TLS; its value is kept and stored either way.
-    const bool tls = index == 1;
+    // Each protocol's own fields are enabled with it; their values are kept and stored either way.
+    const bool tls = index == FtpKeys::TypeFtps;
     m_ui->lblFTPCAFile->setEnabled(tls);
     m_ui->edtFTPCAFile->setEnabled(tls);
     m_ui->btnFTPCAFile->setEnabled(tls);
+    const bool sftp = index == FtpKeys::TypeSftp;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->lblSftpKeyFile),
+                       static_cast<QWidget*>(m_ui->edtSftpKeyFile),
+                       static_cast<QWidget*>(m_ui->btnSftpKeyFile),
+                       static_cast<QWidget*>(m_ui->lblSftpKnownHosts),
+                       static_cast<QWidget*>(m_ui->edtSftpKnownHosts),
+                       static_cast<QWidget*>(m_ui->btnSftpKnownHosts)}) {
+        w->setEnabled(sftp);
+    }
+    // SSH has no data connections, so the passive mode means nothing there.
+    m_ui->cbPassivMode->setEnabled(!sftp);
+}
+
+void TFTPOptionFrame::cbFTPTypActivated(int index)
+{
+    const QString port = m_ui->edtFTPPort->text();
+    if (index == FtpKeys::TypeSftp && port == QString::number(kFtpPort)) {
+        m_ui->edtFTPPort->setText(QString::number(kSshPort));
+    } else if (index != FtpKeys::TypeSftp && port == QString::number(kSshPort)) {
+        m_ui->edtFTPPort->setText(QString::number(kFtpPort));
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QLineEdit;
+
 #include <memory>
 
 class TIniBatch;
@@ -15,8 +17,9 @@ class TFTPOptionFrame;
 
 /**
  * The page "FTP-Transfer" of a format's options: account, server, port,
- * folder, protocol (plain FTP or FTP over TLS with an optional CA file),
- * automatic start and passive mode. What is read and written is
+ * folder, protocol (plain FTP, FTP over TLS with an optional CA file, or SFTP
+ * with an optional key file and the known_hosts file), automatic start and
+ * passive mode. What is read and written is
  * LoadFtpOptions/SaveFtpOptions; the password is stored scrambled and shown
  * as "*" unless the "?" button is down.
  */
@@ -38,7 +41,13 @@ public:
 private:
     void btnPWDClick(bool down);
     void btnFTPCAFileClick();
+    void btnSftpKeyFileClick();
+    void btnSftpKnownHostsClick();
     void cbFTPTypChange(int index);
+    /** The user chose another protocol: a port left at one protocol's standard becomes the other's. */
+    void cbFTPTypActivated(int index);
+    /** Lets the user pick a file for edit, starting in the folder of its current value. */
+    void chooseFile(QLineEdit* edit, const QString& filter);
 
     std::unique_ptr<Ui::TFTPOptionFrame> m_ui;
     OptionContext m_context;

@@ -3,6 +3,9 @@
 #include "ui_ftp_transfer_frame.h"
 
 #include "app/app_error.h"
+#include "app/app_mod.h"
+#include "app/format.h"
+#include "app/user_interaction.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +23,8 @@ constexpr qint64 kEventIntervalMs = 30;
 TftpTransferFrame::TftpTransferFrame(const TAppMod& app, UserInteraction& ui, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TftpTransferFrame>())
+    , m_app(app)
+    , m_interaction(ui)
     , m_engine(app, ui)
 {
     m_ui->setupUi(this);
@@ -48,12 +53,14 @@ void TftpTransferFrame::Upload(const QString& file)
     m_errorString.clear();
     m_failedAfterLogin = false;
     m_sinceEvents.invalidate();
-    try {
-        m_engine.Upload(file);
-    } catch (const AppError& e) {
-        m_errorString = e.message();
-    } catch (const std::exception& e) {
-        m_errorString = QString::fromUtf8(e.what());
+    tryUpload(file);
+    if (m_engine.Fault() == FtpFault::HostKeyUnknown) {
+        // The list shows the refusal already (the engine's status text); the message follows only on no.
+        if (acceptRefusedHostKey()) {
+            m_errorString.clear();
+            m_sinceEvents.invalidate();
+            tryUpload(file);
+        }
     }
     m_uploading = false;
     if (!m_errorString.isEmpty()) {
@@ -63,6 +70,33 @@ void TftpTransferFrame::Upload(const QString& file)
         showStatusLine(m_errorString);
         SetStatus(FtpTransferFailed);
     }
+}
+
+void TftpTransferFrame::tryUpload(const QString& file)
+{
+    try {
+        m_engine.Upload(file);
+    } catch (const AppError& e) {
+        m_errorString = e.message();
+    } catch (const std::exception& e) {
+        m_errorString = QString::fromUtf8(e.what());
+    }
+}
+
+bool TftpTransferFrame::acceptRefusedHostKey()
+{
+    try {
+        const QString question =
+            FormatText(m_app.GetMessageText(QStringLiteral("msgSftpAcceptHostKey")), m_engine.RefusedHostKeyText());
+        if (m_interaction.AskQuestion(question) != DialogResult::Yes) {
+            return false;
+        }
+        m_engine.AcceptRefusedHostKey();
+    } catch (const AppError& e) {
+        m_errorString = e.message();
+        return false;
+    }
+    return true;
 }
 
 void TftpTransferFrame::SetStatus(int status)

@@ -29,6 +29,10 @@ class TftpTransferFrame;
  * complete, 3 cancel requested, 4 settings incomplete) and FtpTransferFailed
  * when the upload ended with an error; the error is shown in the panel and
  * kept in ErrorString(), not passed on.
+ *
+ * An SFTP server whose host key is not known yet is named with the key's
+ * fingerprint in a question; on yes the key is stored in the known hosts and
+ * the upload tried once more.
  */
 class TftpTransferFrame : public QWidget
 {
@@ -68,8 +72,14 @@ private:
     void showStatusLine(const QString& text);
     void clearBar();
     void letEventsThrough();
+    /** One engine upload; a failure's message into m_errorString. */
+    void tryUpload(const QString& file);
+    /** Asks whether to trust the host key the engine just refused as unknown; stores it on yes. */
+    bool acceptRefusedHostKey();
 
     std::unique_ptr<Ui::TftpTransferFrame> m_ui;
+    const TAppMod& m_app;
+    UserInteraction& m_interaction;
     TftpTransfer m_engine;
     QElapsedTimer m_sinceEvents;
     QString m_errorString;

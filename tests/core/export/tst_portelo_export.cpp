@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
@@ -10,7 +9,10 @@
 #include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
 #include "search/export_table_columns.h"
+#include "ssh_server_facts.h"
 #include "table/mem_table.h"
+#include "test_files.h"
+#include "transfer/ssh_host_keys.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -371,6 +373,8 @@ private slots:
         QTest::newRow("report twice")        << QStringList{"--section", "Motoso", "--report", "a.csv", "--report=b.csv"};
         QTest::newRow("report without value") << QStringList{"--section", "Motoso", "--report"};
         QTest::newRow("report with password") << QStringList{"--section", "Motoso", "--set-ftp-password", "--report", "a.csv"};
+        QTest::newRow("host key without upload") << QStringList{"--section", "Motoso", "--accept-host-key"};
+        QTest::newRow("host key with a value") << QStringList{"--section", "Motoso", "--upload", "--accept-host-key=1"};
         // clang-format on
     }
 
@@ -395,6 +399,7 @@ private slots:
                                    "--list",
                                    "--mode",
                                    "--upload",
+                                   "--accept-host-key",
                                    "--report",
                                    "--set-ftp-password",
                                    "--set-proxy-password"}) {
@@ -482,6 +487,51 @@ private slots:
         QVERIFY2(r.err.contains(inst.msg("msgTransferComplete").replace(QLatin1String("%s"), name)), qPrintable(r.err));
         QVERIFY2(r.err.contains(inst.msg("msgConnectionClosed")), qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains(password));
+    }
+
+    void sftpUploadTrustsANewHostKeyOnlyWhenAsked()
+    {
+        const SshServer server = SshServer::fromEnvironment();
+        SKIP_WITHOUT_SSH_SERVER(server);
+        const QString folder = server.makeFolder();
+
+        Installation inst;
+        const QString knownHosts = inst.dir.filePath(QStringLiteral("ssh/known_hosts"));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("0"));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("FTPTyp"), QStringLiteral("2"));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpServer"), server.host);
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpPort"), QString::number(server.port));
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpUserName"), server.user);
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpFolder"), folder);
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("sftpKeyFile"), server.key);
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("sftpKnownHosts"), knownHosts);
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QStringList upload{QStringLiteral("--section"),
+                                 QStringLiteral("Motoso"),
+                                 QStringLiteral("--output"),
+                                 file,
+                                 QStringLiteral("--upload")};
+        const QString remote = server.root + QLatin1Char('/') + folder + QStringLiteral("/katalog.xml");
+
+        // First contact without permission: refused, with the fingerprint and the way to accept it.
+        const Result refused = inst.run(upload);
+        QCOMPARE(refused.exitCode, 7);
+        const SshHostKey key = SshHostKey::FromBase64(server.knownHostsLine().split(' ').value(2));
+        QVERIFY(!key.isNull());
+        QVERIFY2(refused.err.contains(key.Fingerprint()), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QLatin1String("--accept-host-key")), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(remote));
+        QVERIFY(!QFile::exists(knownHosts));
+
+        // With --accept-host-key the key is stored and the file arrives; later runs need no permission.
+        const Result accepted = inst.run(upload + QStringList{QStringLiteral("--accept-host-key")});
+        QVERIFY2(accepted.exitCode == 0, qPrintable(accepted.err));
+        QCOMPARE(readFile(knownHosts), server.knownHostsLine());
+        QCOMPARE(readFile(remote), readFile(file));
+        QFile::remove(remote);
+        const Result again = inst.run(upload);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(readFile(remote), readFile(file));
     }
 
     void setPassword_data()

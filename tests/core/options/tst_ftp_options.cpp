@@ -41,13 +41,15 @@ private slots:
         QCOMPARE(o.autoStart, true);
         QCOMPARE(o.passivMode, true);
         QCOMPARE(o.caFile, QString());
+        QCOMPARE(o.sftpKeyFile, QString());
+        QCOMPARE(o.sftpKnownHosts, QString());
         QCOMPARE(o, FtpOptions());
     }
 
     void saveThenLoadRoundTripsAndNeverStoresThePasswordInClear()
     {
         FtpOptions o;
-        o.type = 1;
+        o.type = 2;
         o.userName = QStringLiteral("händler");
         o.password = QStringLiteral("Geheim €42");
         o.server = QStringLiteral("ftp.example.org");
@@ -56,6 +58,8 @@ private slots:
         o.autoStart = false;
         o.passivMode = false;
         o.caFile = QStringLiteral("/etc/ssl/portal.pem");
+        o.sftpKeyFile = QStringLiteral("/home/händler/.ssh/id_ed25519");
+        o.sftpKnownHosts = QStringLiteral("/home/händler/.ssh/known_hosts");
 
         TIniBatch batch(m_file);
         SaveFtpOptions(batch, kSection, o, kKey);
@@ -73,7 +77,9 @@ private slots:
                               "ftpFolder",
                               "ftpAutoStart",
                               "ftpPassivMode",
-                              "ftpCAFile"}));
+                              "ftpCAFile",
+                              "sftpKeyFile",
+                              "sftpKnownHosts"}));
         QCOMPARE(ini.ReadString(kSection, QStringLiteral("ftpPassword"), QString()),
                  ScramblePassword(o.password, kKey));
         QVERIFY2(!readFile(m_file).contains("Geheim"), "the password is stored scrambled only");
@@ -138,12 +144,26 @@ private slots:
         QCOMPARE(FtpPortFromText(text), port);
     }
 
+    void unknownTypeShowsPlainFtp_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("type");
+
+        // clang-format off
+        QTest::newRow("FTP")      << QStringLiteral("0")  << 0;
+        QTest::newRow("FTPS")     << QStringLiteral("1")  << 1;
+        QTest::newRow("SFTP")     << QStringLiteral("2")  << 2;
+        QTest::newRow("unknown")  << QStringLiteral("3")  << 0;
+        QTest::newRow("negative") << QStringLiteral("-1") << 0;
+        // clang-format on
+    }
+
     void unknownTypeShowsPlainFtp()
     {
-        TIniFile(m_file).WriteString(kSection, QStringLiteral("FTPTyp"), QStringLiteral("2"));
-        QCOMPARE(LoadFtpOptions(TIniFile(m_file), kSection, kKey).type, 0);
-        TIniFile(m_file).WriteString(kSection, QStringLiteral("FTPTyp"), QStringLiteral("1"));
-        QCOMPARE(LoadFtpOptions(TIniFile(m_file), kSection, kKey).type, 1);
+        QFETCH(QString, stored);
+        QFETCH(int, type);
+        TIniFile(m_file).WriteString(kSection, QStringLiteral("FTPTyp"), stored);
+        QCOMPARE(LoadFtpOptions(TIniFile(m_file), kSection, kKey).type, type);
     }
 };
 

@@ -212,7 +212,6 @@ class TestFtpTransfer : public QObject
 
     FtpServer m_server;
 
-
 private slots:
     void initTestCase() { m_server = FtpServer::fromEnvironment(); }
 
@@ -420,12 +419,13 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("loginRefused"); // what the owner learns from Fault(): trying again cannot help
 
         // clang-format off
-        QTest::newRow("server not listening") << QStringLiteral("port")     << int(FtpComplete)     << QStringLiteral("nicht erreichbar");
-        QTest::newRow("login refused")        << QStringLiteral("password") << int(FtpComplete)     << QStringLiteral("abgewiesen");
-        QTest::newRow("missing folder")       << QStringLiteral("folder")   << int(FtpTransferring) << QStringLiteral("nicht vorhanden");
-        QTest::newRow("missing CA file")      << QStringLiteral("cafile")   << int(FtpComplete)     << QStringLiteral("Zertifikatsdatei");
+        QTest::newRow("server not listening") << QStringLiteral("port")     << int(FtpComplete)     << QStringLiteral("nicht erreichbar") << false;
+        QTest::newRow("login refused")        << QStringLiteral("password") << int(FtpComplete)     << QStringLiteral("abgewiesen")       << true;
+        QTest::newRow("missing folder")       << QStringLiteral("folder")   << int(FtpTransferring) << QStringLiteral("nicht vorhanden")  << false;
+        QTest::newRow("missing CA file")      << QStringLiteral("cafile")   << int(FtpComplete)     << QStringLiteral("Zertifikatsdatei") << false;
         // clang-format on
     }
 
@@ -434,6 +434,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, status);
         QFETCH(QString, cause);
+        QFETCH(bool, loginRefused);
         SKIP_WITHOUT_FTP_SERVER(m_server);
 
         Fixture f;
@@ -461,6 +462,7 @@ private slots:
         }
         QCOMPARE(f.ftp->Status(), status);
         QCOMPARE(f.statuses.isEmpty(), status != FtpTransferring);
+        QCOMPARE(f.ftp->Fault(), loginRefused ? FtpFault::LoginRefused : FtpFault::Other);
         QVERIFY(!leaks(f, server.password, error));
     }
 
