@@ -96,6 +96,12 @@ public:
     void LoadQueryIntoTable(const QString& sql, TMemTable& table);
     /** The same with values bound to the statement's ":name" parameters (names without ":"). */
     void LoadQueryIntoTable(const QString& sql, const QVariantMap& params, TMemTable& table);
+    /**
+     * Fills table from a query that is already open (its rows from the
+     * current one on): the table takes the query's columns when it has
+     * fewer than two of its own.
+     */
+    static void LoadOpenQueryIntoTable(TFbQuery& query, TMemTable& table);
     void FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty);
     void FillLookupList(
         QList<TzdLookUp>* list, const QString& sql, const QVariantMap& params, bool clearFirst, bool addEmpty);

@@ -58,16 +58,21 @@ void TDataMod::LoadQueryIntoTable(const QString& sql, const QVariantMap& params,
     std::unique_ptr<TFbQuery> query = NewQuery(sql);
     bindParams(*query, params);
     query->Open();
+    LoadOpenQueryIntoTable(*query, table);
+}
+
+void TDataMod::LoadOpenQueryIntoTable(TFbQuery& query, TMemTable& table)
+{
     table.Close();
     if (table.FieldCount() < 2) {
-        table.CopyStructure(*query);
+        table.CopyStructure(query);
     }
     table.Open();
 
     // Which query column feeds which table column is decided once, not per row.
     std::vector<std::pair<const Field*, Field*>> pairs;
-    for (int i = 0; i < query->FieldCount(); ++i) {
-        const Field& source = query->Fields(i);
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        const Field& source = query.Fields(i);
         Field* target = table.FindField(source.FieldName());
         if (target != nullptr && !target->Calculated() && !target->Internal()
             && FieldTypesCompatible(source.DataType(), target->DataType())) {
@@ -76,7 +81,7 @@ void TDataMod::LoadQueryIntoTable(const QString& sql, const QVariantMap& params,
     }
     table.DisableControls();
     try {
-        for (; !query->Eof(); query->Next()) {
+        for (; !query.Eof(); query.Next()) {
             table.Append();
             for (const auto& [source, target] : pairs) {
                 CopyFieldValue(*source, *target);

@@ -17,9 +17,9 @@ const QString kTopLevelParent = QStringLiteral("-1");
 TCategoryTree::TCategoryTree()
 {
     m_table.AddField(kCategoryId, FieldType::String, kIdWidth);
-    m_table.AddField(kParentId, FieldType::String, kIdWidth);
-    m_table.AddField(kDescr, FieldType::String, 50);
-    m_table.AddField(kPath, FieldType::String, 255);
+    m_parentColumn = m_table.AddField(kParentId, FieldType::String, kIdWidth).Index();
+    m_descrColumn = m_table.AddField(kDescr, FieldType::String, 50).Index();
+    m_pathColumn = m_table.AddField(kPath, FieldType::String, 255).Index();
     m_table.Open();
 }
 
@@ -59,15 +59,13 @@ void TCategoryTree::Rebuild()
     m_byId.reserve(count);
     const Field& id = m_table.FieldByName(kCategoryId);
     const Field& parentId = m_table.FieldByName(kParentId);
-    const Field& descr = m_table.FieldByName(kDescr);
-    const Field& path = m_table.FieldByName(kPath);
+    std::vector<QString> parentIds;
+    parentIds.reserve(static_cast<size_t>(std::max(count, 0)));
     for (m_table.First(); !m_table.Eof(); m_table.Next()) {
         Node node;
         node.id = id.AsString();
-        node.parentId = parentId.AsString();
-        node.descr = descr.AsString();
-        node.path = path.AsString();
         m_nodes.push_back(std::move(node));
+        parentIds.push_back(parentId.AsString());
     }
     m_table.First();
     // The first node of an id wins: walk backwards so earlier nodes overwrite later ones.
@@ -76,8 +74,9 @@ void TCategoryTree::Rebuild()
     }
 
     const int n = static_cast<int>(m_nodes.size());
-    for (Node& node : m_nodes) {
-        node.parent = node.parentId == kTopLevelParent ? kNoNode : m_byId.value(node.parentId, kNoNode);
+    for (int i = 0; i < n; ++i) {
+        const QString& parent = parentIds[static_cast<size_t>(i)];
+        m_nodes[static_cast<size_t>(i)].parent = parent == kTopLevelParent ? kNoNode : m_byId.value(parent, kNoNode);
     }
 
     // Loops in the parent links: every node is walked up once. A walk that
@@ -118,6 +117,21 @@ void TCategoryTree::Rebuild()
         node.indexInParent = static_cast<int>(siblings.size());
         siblings.append(i);
     }
+}
+
+QString TCategoryTree::ParentId(int node) const
+{
+    return m_table.CellText(node, m_parentColumn);
+}
+
+QString TCategoryTree::Descr(int node) const
+{
+    return m_table.CellText(node, m_descrColumn);
+}
+
+QString TCategoryTree::Path(int node) const
+{
+    return m_table.CellText(node, m_pathColumn);
 }
 
 int TCategoryTree::FindById(const QString& id) const

@@ -57,17 +57,16 @@ public:
     QList<int> Ancestors(int node) const;
 
     const QString& Id(int node) const { return m_nodes[static_cast<size_t>(node)].id; }
-    const QString& ParentId(int node) const { return m_nodes[static_cast<size_t>(node)].parentId; }
-    const QString& Descr(int node) const { return m_nodes[static_cast<size_t>(node)].descr; }
-    const QString& Path(int node) const { return m_nodes[static_cast<size_t>(node)].path; }
+    // Read from the table when asked: a tree of tens of thousands of nodes
+    // shows a few dozen names at a time and looks up one path per part.
+    QString ParentId(int node) const;
+    QString Descr(int node) const;
+    QString Path(int node) const;
 
 private:
     struct Node
     {
         QString id;
-        QString parentId;
-        QString descr;
-        QString path;
         int parent = kNoNode;
         int indexInParent = 0;
         QList<int> children;
@@ -77,4 +76,7 @@ private:
     std::vector<Node> m_nodes;
     QList<int> m_topLevel;
     QHash<QString, int> m_byId; // CategoryId → first node
+    int m_parentColumn = 0;
+    int m_descrColumn = 0;
+    int m_pathColumn = 0;
 };

@@ -3,12 +3,15 @@
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
+#include "db/fb_query.h"
 #include "options/format_registry.h"
 #include "search/progress_sink.h"
 #include "table/table_text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <future>
 
 namespace {
 
@@ -128,14 +131,18 @@ void TPartRefEditor::Open(TDataMod& data, const QString& mappingFile, const QStr
     m_keptRows.clear();
     m_changedCodes.clear();
 
+    // The category file is read on a worker thread while the database reads the
+    // groups and sorts the parts: the two waits overlap. Nothing else touches the tree until
+    // the worker has ended (the future's get, or its destructor when
+    // something below throws first).
+    std::future<void> categoriesRead =
+        std::async(std::launch::async, [this] { m_categories.LoadFromFile(m_categoryFile); });
+
     m_data->LoadQueryIntoTable(kMainGroupsSql, m_mainGroups);
     m_mainGroups.First();
     const Field* mainGroup = m_mainGroups.FindField(kMainGroupNr);
     SetMainGroup(mainGroup != nullptr && !m_mainGroups.Eof() ? mainGroup->AsInteger() : 0);
 
-    // Categories and mapping first: each part then takes its category as it
-    // is loaded, in one pass over the part table.
-    m_categories.LoadFromFile(m_categoryFile);
     const QList<MappingRow> rows = readMappingRows(m_mappingFile);
     QHash<QString, QString> categoryOfCode;
     categoryOfCode.reserve(rows.size());
@@ -144,11 +151,16 @@ void TPartRefEditor::Open(TDataMod& data, const QString& mappingFile, const QStr
             categoryOfCode.insert(row.code, row.category);
         }
     }
+    std::unique_ptr<TFbQuery> parts = m_data->NewQuery(kPartsSql);
+    parts->Open();
+    categoriesRead.get();
+
+    // Each part takes its category as it is loaded, in one pass over the part table.
     m_parts.SetFiltered(false);
     m_bulk = true;
     m_loadingCategories = &categoryOfCode;
     try {
-        m_data->LoadQueryIntoTable(kPartsSql, m_parts);
+        TDataMod::LoadOpenQueryIntoTable(*parts, m_parts);
     } catch (...) {
         m_bulk = false;
         m_loadingCategories = nullptr;
