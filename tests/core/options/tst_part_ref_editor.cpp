@@ -236,9 +236,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, m_editor->LoadMapping(m_noProgress));
         QCOMPARE(part(QStringLiteral("10101")).destCode, QStringLiteral("9001")); // nothing changed
 
+        // Opening fails on either file, also while the other one is still being read.
         TPartRefEditor other(*m_inst->app, m_inst->ui);
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  other.Open(*m_inst->data, mappingFile(), m_folder + QStringLiteral("fehlt.dat")));
+        QVERIFY(writeFile(mappingFile(), kMapping));
+        QVERIFY(QFile::remove(categoryFile()));
+        QVERIFY_THROWS_EXCEPTION(AppError, other.Open(*m_inst->data, mappingFile(), categoryFile()));
+        QVERIFY(writeFile(categoryFile(), encodeWin1252(kCategories)));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 other.Open(*m_inst->data, m_folder + QStringLiteral("fehlt.txt"), categoryFile()));
     }
 
     void saveKeepsQualifiedRowsAndForeignCodes_data() { addMappingReads(); }
