@@ -1,19 +1,22 @@
 // Uploading a 200 MB file on loopback: TftpTransfer against the curl tool
-// (`curl -T`) to the same server, plain FTP and FTP over TLS, best of 3 each,
-// in one run. Goal: the engine reaches at least 0.9 × the curl tool's MB/s.
+// (`curl -T`) to the same server, plain FTP, FTP over TLS and SFTP, best of 3
+// each, in one run. Goal: the engine reaches at least 0.9 × the curl tool's
+// MB/s.
 //
-// The server is the test server of scripts/ftp-server; the connection facts
-// come from the same environment variables as the tests:
+// The servers are the test servers of scripts/ftp-server and
+// scripts/ssh-server; the connection facts come from the same environment
+// variables as the tests (SFTP is left out without an SSH server):
 //
-//   sudo scripts/ftp-server start
-//   set -a; . /tmp/portelo-ftpserver/ftp-server.env; set +a
+//   sudo scripts/ftp-server start; sudo scripts/ssh-server start
+//   set -a; . /tmp/portelo-ftpserver/ftp-server.env; . /tmp/portelo-sshserver/ssh-server.env; set +a
 //   build/bin/bench_ftp_upload
-//   sudo scripts/ftp-server stop
+//   sudo scripts/ftp-server stop; sudo scripts/ssh-server stop
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
 #include "ftp_server_facts.h"
+#include "ssh_server_facts.h"
 #include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>
@@ -66,48 +69,94 @@ bool createFile(const QString& path)
     return true;
 }
 
-bool arrived(const FtpServer& server, const QString& name)
+/** One server the engine and the curl tool upload to. */
+struct Target
 {
-    return QFileInfo(server.root + QLatin1Char('/') + name).size() == kFileSize;
+    const char* label;
+    QString root;         // the local folder the server stores into
+    QString urlBase;      // the curl tool's URL without the file name
+    QStringList curlArgs; // the curl tool's options beside the login
+    QString login;        // "user:password"
+    FtpSettings settings; // the engine's
+};
+
+bool arrived(const Target& target, const QString& name)
+{
+    return QFileInfo(target.root + QLatin1Char('/') + name).size() == kFileSize;
 }
 
-double uploadWithEngine(TftpTransfer& ftp, const FtpServer& server, const QString& file, const QString& name)
+double uploadWithEngine(TftpTransfer& ftp, const Target& target, const QString& file, const QString& name)
 {
     QElapsedTimer timer;
     timer.start();
     ftp.Upload(file);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (ftp.Status() != FtpComplete || !arrived(server, name)) {
+    if (ftp.Status() != FtpComplete || !arrived(target, name)) {
         std::fprintf(stderr, "engine: upload incomplete (status %d)\n", ftp.Status());
         return -1;
     }
     return seconds;
 }
 
-double uploadWithCurl(const FtpServer& server, bool tls, const QString& file, const QString& name)
+double uploadWithCurl(const Target& target, const QString& file, const QString& name)
 {
     // The login goes in through standard input, so the password shows in no process list.
-    QStringList args{QStringLiteral("-sS"),
-                     QStringLiteral("-K"),
-                     QStringLiteral("-"),
-                     QStringLiteral("-T"),
-                     file,
-                     QStringLiteral("ftp://%1:%2/%3").arg(server.host).arg(server.port).arg(name)};
-    if (tls) {
-        args << QStringLiteral("--ssl-reqd") << QStringLiteral("--cacert") << server.ca;
-    }
+    const QStringList args = QStringList{QStringLiteral("-sS"), QStringLiteral("-K"), QStringLiteral("-")}
+                             + target.curlArgs + QStringList{QStringLiteral("-T"), file, target.urlBase + name};
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
     curl.start(QStringLiteral("curl"), args);
-    curl.write(QStringLiteral("user = \"%1:%2\"\n").arg(server.user, server.password).toUtf8());
+    curl.write(QStringLiteral("user = \"%1\"\n").arg(target.login).toUtf8());
     curl.closeWriteChannel();
     if (!curl.waitForFinished(-1) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
         std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
         return -1;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return arrived(server, name) ? seconds : -1;
+    return arrived(target, name) ? seconds : -1;
+}
+
+QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString& knownHosts)
+{
+    QList<Target> list;
+    for (const bool tls : {false, true}) {
+        Target t{tls ? "TLS  " : "plain",
+                 ftp.root,
+                 QStringLiteral("ftp://%1:%2/").arg(ftp.host).arg(ftp.port),
+                 {},
+                 ftp.user + QLatin1Char(':') + ftp.password,
+                 {}};
+        if (tls) {
+            t.curlArgs = {QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), ftp.ca};
+        }
+        t.settings.server = ftp.host;
+        t.settings.port = ftp.port;
+        t.settings.userName = ftp.user;
+        t.settings.password = ftp.password;
+        t.settings.folder = QStringLiteral("/");
+        t.settings.ftpType = tls ? 1 : 0;
+        t.settings.caFile = tls ? ftp.ca : QString();
+        list.append(t);
+    }
+    if (ssh.valid()) {
+        // The curl tool has no known_hosts option; the one host-key check of a connection costs nothing here.
+        Target t{"SFTP ",
+                 ssh.root,
+                 QStringLiteral("sftp://%1:%2/~/").arg(ssh.host).arg(ssh.port),
+                 {QStringLiteral("--insecure")},
+                 ssh.user + QLatin1Char(':') + ssh.password,
+                 {}};
+        t.settings.server = ssh.host;
+        t.settings.port = ssh.port;
+        t.settings.userName = ssh.user;
+        t.settings.password = ssh.password;
+        t.settings.folder = QString(); // the login's start folder
+        t.settings.ftpType = 2;
+        t.settings.sftpKnownHosts = knownHosts;
+        list.append(t);
+    }
+    return list;
 }
 
 double megabytesPerSecond(double seconds)
@@ -127,12 +176,21 @@ int main(int argc, char** argv)
                      "of bench/bench_ftp_upload.cpp)\n");
         return 1;
     }
+    const SshServer ssh = SshServer::fromEnvironment();
     QTemporaryDir dir;
     const QString prog = dir.filePath(QStringLiteral("prog/"));
     QDir().mkpath(prog);
     // The message file gives the engine its progress texts, as installed.
     QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
                 prog + QStringLiteral("hvPTLStr.ini"));
+    const QString knownHosts = dir.filePath(QStringLiteral("known_hosts"));
+    if (ssh.valid()) {
+        QFile hosts(knownHosts);
+        if (!hosts.open(QIODevice::WriteOnly) || hosts.write(ssh.knownHostsLine()) <= 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(knownHosts));
+            return 1;
+        }
+    }
     const QString file = dir.filePath(QStringLiteral("upload.bin"));
     QElapsedTimer setup;
     setup.start();
@@ -154,28 +212,20 @@ int main(int argc, char** argv)
     QFile::copy(file, dir.filePath(engineName));
     const QString engineFile = dir.filePath(engineName);
     int result = 0;
-    for (const bool tls : {false, true}) {
-        FtpSettings settings;
-        settings.server = server.host;
-        settings.port = server.port;
-        settings.userName = server.user;
-        settings.password = server.password;
-        settings.folder = QStringLiteral("/");
-        settings.ftpType = tls ? 1 : 0;
-        settings.caFile = tls ? server.ca : QString();
-        ftp.SetSettings(settings);
+    for (const Target& target : targets(server, ssh, knownHosts)) {
+        ftp.SetSettings(target.settings);
         double bestEngine = 1e9;
         double bestCurl = 1e9;
         try {
             for (int round = 1; round <= kRounds; ++round) {
-                const double curlSeconds = uploadWithCurl(server, tls, file, curlName);
+                const double curlSeconds = uploadWithCurl(target, file, curlName);
                 reports = 0;
-                const double engineSeconds = uploadWithEngine(ftp, server, engineFile, engineName);
+                const double engineSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
                 if (curlSeconds < 0 || engineSeconds < 0) {
                     return 1;
                 }
                 std::printf("%s round %d: curl %.1f MB/s, TftpTransfer %.1f MB/s (%lld progress reports)\n",
-                            tls ? "TLS  " : "plain",
+                            target.label,
                             round,
                             megabytesPerSecond(curlSeconds),
                             megabytesPerSecond(engineSeconds),
@@ -189,13 +239,13 @@ int main(int argc, char** argv)
             break;
         }
         std::printf("%s best of %d: curl %.1f MB/s, TftpTransfer %.1f MB/s, ratio %.2f (goal >= 0.9)\n",
-                    tls ? "TLS  " : "plain",
+                    target.label,
                     kRounds,
                     megabytesPerSecond(bestCurl),
                     megabytesPerSecond(bestEngine),
                     bestCurl / bestEngine);
+        QFile::remove(target.root + QLatin1Char('/') + engineName);
+        QFile::remove(target.root + QLatin1Char('/') + curlName);
     }
-    QFile::remove(server.root + QLatin1Char('/') + engineName);
-    QFile::remove(server.root + QLatin1Char('/') + curlName);
     return result;
 }
