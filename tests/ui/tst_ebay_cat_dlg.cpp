@@ -115,8 +115,23 @@ private slots:
     {
         TEbayCatDlg dlg(m_tree);
         dlg.show();
-        QTest::keyClicks(tree(&dlg), QStringLiteral("Br"));
+        QTreeView* view = tree(&dlg);
+        QTest::keyClicks(view, QStringLiteral("Br"));
         QCOMPARE(dlg.CurrentCategoryId(), QStringLiteral("200"));
+
+        // Also inside closed branches, which open; letter case does not matter.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(view, QStringLiteral("vent"));
+        QCOMPARE(dlg.CurrentCategoryId(), QStringLiteral("111"));
+        QVERIFY(view->isExpanded(view->currentIndex().parent()));
+
+        // After a pause a new start is looked for after the focused category, round to the top.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(view, QStringLiteral("M"));
+        QCOMPARE(dlg.CurrentCategoryId(), QStringLiteral("100"));
+        // A start no category has leaves the focus where it is.
+        QTest::keyClicks(view, QStringLiteral("xyz"));
+        QCOMPARE(dlg.CurrentCategoryId(), QStringLiteral("100"));
     }
 
     void selectReturnsTheChoiceOnlyWhenAccepted()

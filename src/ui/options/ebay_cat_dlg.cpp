@@ -5,6 +5,7 @@
 #include "app/enter_key.h"
 #include "options/category_tree.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
@@ -104,8 +105,8 @@ TEbayCatDlg::TEbayCatDlg(const TCategoryTree& tree, QWidget* parent)
     view->setModel(m_model);
     view->header()->setStretchLastSection(true);
     view->header()->setSectionsMovable(false);
-    // Typing the start of a name moves to the next shown category that starts so (the tree's
-    // incremental search); Enter is taken here, before the tree would use it.
+    // Typing the start of a name moves to the next category that starts so, also inside
+    // closed branches; Enter is taken here, before the tree would use it.
     view->installEventFilter(this);
     connect(view, &QTreeView::doubleClicked, this, &TEbayCatDlg::tlCategoriesDblClick);
     if (m_model->rowCount() > 0) {
@@ -122,6 +123,12 @@ bool TEbayCatDlg::StartAt(const QString& categoryId)
     if (node == TCategoryTree::kNoNode) {
         return false;
     }
+    focusNode(node);
+    return true;
+}
+
+void TEbayCatDlg::focusNode(int node)
+{
     QTreeView* view = m_ui->tlCategories;
     for (const int ancestor : m_tree.Ancestors(node)) {
         view->expand(m_model->IndexOf(ancestor));
@@ -129,7 +136,41 @@ bool TEbayCatDlg::StartAt(const QString& categoryId)
     const QModelIndex index = m_model->IndexOf(node);
     view->setCurrentIndex(index);
     view->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    return true;
+}
+
+void TEbayCatDlg::searchTyped(const QString& text)
+{
+    // Keys typed in quick succession make one name start; a pause begins a new one.
+    const bool goOn = m_searchTime.isValid() && m_searchTime.elapsed() <= QApplication::keyboardInputInterval();
+    m_search = goOn ? m_search + text : text;
+    m_searchTime.restart();
+    if (m_order.empty()) {
+        // Every category in the order the tree shows them when all is open (no recursion: deep trees).
+        m_orderPos.assign(static_cast<size_t>(m_tree.Count()), 0);
+        std::vector<int> stack(m_tree.TopLevel().rbegin(), m_tree.TopLevel().rend());
+        while (!stack.empty()) {
+            const int node = stack.back();
+            stack.pop_back();
+            m_orderPos[static_cast<size_t>(node)] = static_cast<int>(m_order.size());
+            m_order.push_back(node);
+            const QList<int>& children = m_tree.Children(node);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+    const int count = static_cast<int>(m_order.size());
+    if (count == 0) {
+        return;
+    }
+    // A longer start may still fit the focused category; a new one looks from the next on.
+    const int current = m_model->NodeOf(m_ui->tlCategories->currentIndex());
+    const int start = current == TCategoryTree::kNoNode ? 0 : m_orderPos[static_cast<size_t>(current)] + (goOn ? 0 : 1);
+    for (int i = 0; i < count; ++i) {
+        const int node = m_order[static_cast<size_t>((start + i) % count)];
+        if (m_tree.Descr(node).startsWith(m_search, Qt::CaseInsensitive)) {
+            focusNode(node);
+            return;
+        }
+    }
 }
 
 QString TEbayCatDlg::CurrentCategoryId() const
@@ -144,6 +185,12 @@ bool TEbayCatDlg::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (IsEnterKey(*key)) {
             accept(); // Enter takes any category, also one with sub-categories
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint()
+            && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+            searchTyped(text);
             return true;
         }
     }

@@ -2,8 +2,10 @@
 
 #include <QAbstractItemModel>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 class TCategoryTree;
 
@@ -36,7 +38,8 @@ private:
 
 /**
  * The choice of one marketplace category ("Ebay-Kategorien"): the category
- * tree, read-only, searched by typing the start of a name. Enter and
+ * tree, read-only, searched by typing the start of a name (in closed
+ * branches too, which it opens). Enter and
  * "Übernehmen" take the focused category, whether it has sub-categories or
  * not; a double click takes only a category without sub-categories (on
  * others it opens or closes the branch).
@@ -59,10 +62,18 @@ protected:
 
 private:
     void tlCategoriesDblClick(const QModelIndex& index);
+    /** Focuses node and opens the branches above it. */
+    void focusNode(int node);
+    /** Incremental search: the next category whose name starts with what was typed, anywhere in the tree. */
+    void searchTyped(const QString& text);
 
     std::unique_ptr<Ui::TEbayCatDlg> m_ui;
     const TCategoryTree& m_tree;
     TCategoryTreeModel* m_model = nullptr;
+    QString m_search;
+    QElapsedTimer m_searchTime;
+    std::vector<int> m_order;    // every node in the order of the fully opened tree
+    std::vector<int> m_orderPos; // node → its place in m_order
 };
 
 /**
