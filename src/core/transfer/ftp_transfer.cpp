@@ -66,10 +66,15 @@ struct CurlHandles
     }
 };
 
-/** A path as an argument of an SFTP quote command: in double quotes, with \ and " escaped. */
+/**
+ * A decoded SFTP path as an argument of an SFTP quote command: in double
+ * quotes, with backslashes and quotes escaped. A path in the login's home ("/~/…") is given
+ * relative, which the server resolves against the home: libcurl does not
+ * expand "~" inside quotes.
+ */
 QByteArray sftpQuoted(const QString& path)
 {
-    QByteArray bytes = path.toUtf8();
+    QByteArray bytes = (path.startsWith(QLatin1String("/~/")) ? path.mid(3) : path).toUtf8();
     bytes.replace('\\', "\\\\");
     bytes.replace('"', "\\\"");
     return '"' + bytes + '"';
@@ -94,6 +99,12 @@ qint64 sizeInListing(const QByteArray& listing, const QString& name)
         }
     }
     return -1;
+}
+
+/** Swallows what libcurl would otherwise print: the made-up headers of a size request. */
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
 }
 
 size_t collect(char* data, size_t size, size_t count, void* target)
@@ -822,6 +833,8 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Run::read);
     curl_easy_setopt(c, CURLOPT_READDATA, &run);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &discard);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(run.total));
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
@@ -924,7 +937,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
             run.errorBuffer[0] = '\0';
             result = static_cast<CURLcode>(performResponsively(h.multi, c, run));
             curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, nullptr);
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
             remoteSize = result == CURLE_OK ? sizeInListing(listing, storedName) : -1;
             if (result != CURLE_OK && !IsPassingFtpFault(result, run.lastReply)) {

@@ -136,7 +136,13 @@ struct FaultyServer
 
     /** The FTP server in mode, storing into root(). */
     bool startFtp(const QString& mode) { return start({QStringLiteral("ftp"), mode, root()}); }
-    QString root() const { return dir.path(); }
+    /** Where the FTP server stores uploads, apart from the port file. */
+    QString root() const
+    {
+        const QString path = dir.filePath(QStringLiteral("root"));
+        QDir().mkpath(path);
+        return path;
+    }
     FtpServer facts() const
     {
         return FtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("u"), QStringLiteral("Pw-4711"), root(), {}};
@@ -446,6 +452,8 @@ private slots:
         // Verified with one SIZE on the same connection; stored under its own name, no rename.
         QVERIFY(log.contains(QStringLiteral("->> SIZE katalog.xml")));
         QCOMPARE(log.count(QStringLiteral("->> PASS ****")), 1);
+        QVERIFY2(!log.join(QLatin1Char('\n')).contains(QLatin1String("Content-Length")),
+                 "the size request's made-up headers are no protocol lines");
         QVERIFY(!log.contains(QStringLiteral("->> RNFR katalog.xml.part")));
         QVERIFY(!leaks(f, m_server.password, QString()));
         const QList<QStringList> lines = f.logLines();
