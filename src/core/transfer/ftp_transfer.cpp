@@ -718,7 +718,6 @@ void TftpTransfer::Upload(const QString& localPath)
 
 void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
 {
-    m_fault = FtpFault::None;
     m_refusal = SshHostKeyRefusal();
     // Whatever fails before libcurl has its say is a fault of the settings or the file.
     m_fault = FtpFault::Other;
