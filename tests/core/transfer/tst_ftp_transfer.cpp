@@ -196,8 +196,6 @@ struct Fixture
         server.writeSettings(app->SettingsFile(), kSection, folder, app->PasswordKey());
         setting(kSection, QStringLiteral("ftpPassivMode"), passive ? QStringLiteral("1") : QStringLiteral("0"));
         setting(kSection, QStringLiteral("FTPTyp"), QString::number(type));
-        // Tries again at once: no test waits between tries.
-        setting(kSection, QStringLiteral("ftpRetryDelay"), QStringLiteral("0"));
     }
 
     /** The lines of this month's upload log, each split into its fields. */
