@@ -287,7 +287,8 @@ struct TftpTransfer::Run
                    && (lastVerb == QLatin1String("PASS") || lastVerb == QLatin1String("USER"))) {
             if (++loginsSeen == loginsNeeded && !cleanup) {
                 engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
-                if (engine.m_status != FtpTransferring) {
+                if (!engine.m_loginReported) {
+                    engine.m_loginReported = true;
                     engine.SetStatus(FtpTransferring);
                 }
             }
@@ -344,7 +345,8 @@ struct TftpTransfer::Run
             return;
         }
         engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
-        if (engine.m_status != FtpTransferring) {
+        if (!engine.m_loginReported) {
+            engine.m_loginReported = true;
             engine.SetStatus(FtpTransferring);
         }
     }
@@ -664,6 +666,7 @@ void TftpTransfer::Upload(const QString& localPath)
     m_fault = FtpFault::None;
     m_refusal = SshHostKeyRefusal();
     m_cancelWanted = false;
+    m_loginReported = false;
     if (!CheckSettings()) {
         SetStatus(FtpSettingsIncomplete);
         return;

@@ -212,6 +212,7 @@ private:
     FtpFault m_fault = FtpFault::None;
     SshHostKeyRefusal m_refusal;
     bool m_acceptUnknownHostKey = false;
-    bool m_cancelWanted = false; // a cancel arrived during the current Upload
-    bool m_passing = false;      // the last try failed with a fault that can pass
+    bool m_cancelWanted = false;  // a cancel arrived during the current Upload
+    bool m_passing = false;       // the last try failed with a fault that can pass
+    bool m_loginReported = false; // status 1 was reported in this Upload: a retry's login does not repeat it
 };

@@ -884,6 +884,7 @@ private slots:
         QCOMPARE(error, QString());
         QCOMPARE(f.ftp->Status(), int(FtpComplete));
         QCOMPARE(remoteContent(m_server, folder + QStringLiteral("/liste.csv")), QByteArray("1;2\r\n"));
+        QCOMPARE(f.statuses, (QList<int>{FtpTransferring, FtpComplete}));
         QCOMPARE(f.logResults(), (QStringList{QStringLiteral("Fehler"), QStringLiteral("OK")}));
         QVERIFY2(f.logLines().at(0).at(7).startsWith(QLatin1String("Versuch 1 von 2: ")), qPrintable(f.logText()));
         QVERIFY(f.logLines().at(1).at(7).startsWith(QLatin1String("Versuch 2 von 2: ")));
