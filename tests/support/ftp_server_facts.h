@@ -26,8 +26,8 @@ struct FtpServer
 
     /**
      * Stores this server as the FTP account of an export format in a settings
-     * file: plain FTP, the password scrambled with passwordKey; folder is left
-     * out when null.
+     * file: plain FTP, the password scrambled with passwordKey, no wait between
+     * tries; folder is left out when null.
      */
     void writeSettings(const QString& settingsFile,
                        const QString& section,
@@ -43,6 +43,8 @@ struct FtpServer
             ini.WriteString(section, QStringLiteral("ftpFolder"), folder);
         }
         ini.WriteString(section, QStringLiteral("FTPTyp"), QStringLiteral("0"));
+        // A fault that can pass is tried again at once: no test waits between tries.
+        ini.WriteString(section, QStringLiteral("ftpRetryDelay"), QStringLiteral("0"));
     }
 
     /**

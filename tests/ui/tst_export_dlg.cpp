@@ -9,12 +9,13 @@
 #include "ftp_server_facts.h"
 #include "main_frm_installation.h"
 #include "modal_driver.h"
-#include "widget_lookup.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
 #include "test_files.h"
 #include "transfer/ftp_transfer_frame.h"
+#include "transfer/upload_log.h"
+#include "widget_lookup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,10 +138,7 @@ class TestExportDlg : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
@@ -507,6 +505,8 @@ private slots:
         const QString folder = server.makeFolder();
         inst.configureUpload(QStringLiteral("ATM"), server, folder);
         inst.setting(QStringLiteral("ATM"), QStringLiteral("ftpAutoStart"), QString::number(autoStart ? 1 : 0));
+        // The automatic upload goes the safe way too: as ".part", verified, renamed, logged.
+        inst.setting(QStringLiteral("ATM"), QStringLiteral("ftpAtomicUpload"), QStringLiteral("1"));
         QVERIFY(inst.open());
         auto dlg = inst.dialog();
         chooseFormat(*dlg, QStringLiteral("ATM"));
@@ -520,13 +520,20 @@ private slots:
         QCOMPARE(QFileInfo::exists(remote), autoStart);
         QCOMPARE(dlg->ftpTransferFrame()->isVisible(), autoStart);
         QCOMPARE(dlg->FileCreateFrame()->isVisible(), !autoStart);
+        const QString log = TUploadLog(inst.app->DataFolder()).FileFor(QDateTime::currentDateTime());
         if (autoStart) {
             QCOMPARE(readFile(remote), readFile(file));
+            QCOMPARE(QDir(server.root + folder).entryList(QDir::Files), QStringList{QStringLiteral("atm.csv")});
+            const QList<QByteArray> fields = readFile(log).trimmed().split('\t');
+            QCOMPARE(fields.size(), 8);
+            QCOMPARE(fields.at(1), QByteArray("ATM"));
+            QCOMPARE(fields.at(6), QByteArray("OK"));
             // Silent run: no "file made" message, only the transfer's.
             QCOMPARE(inst.ui.messages(),
                      QStringList{FormatText(inst.msg("msgTransferComplete"), QStringLiteral("atm.csv"))});
         } else {
             QCOMPARE(inst.ui.messages(), QStringList{FormatText(inst.msg("msgFileCreated"), file)});
+            QVERIFY(!QFileInfo::exists(log));
         }
         ModalDriver::click(dlg.get(), "btnCancel");
         QCOMPARE(dlg->result(), int(QDialog::Accepted));

@@ -9,6 +9,7 @@
 #include "transfer/ftp_transfer.h"
 #include "transfer/ftp_transfer_dlg.h"
 #include "transfer/ftp_transfer_frame.h"
+#include "transfer/upload_log.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -183,6 +184,41 @@ private slots:
         QCOMPARE(c.button("btnSetup")->toolTip(), inst.msg("msgCommandNotYetAvailable"));
         QVERIFY(dlg.width() >= 430 && dlg.height() >= 325);
         QVERIFY(inst.ui.shown().isEmpty());
+    }
+
+    // "&Protokoll" opens this month's upload log with the desktop's program, or says that there is none yet.
+    void logButton()
+    {
+        Installation inst;
+        TftpTransferDlg dlg(*inst.app, inst.ui);
+        QStringList opened;
+        bool openerWorks = true;
+        dlg.OpenFile = [&](const QString& path) {
+            opened.append(path);
+            return openerWorks;
+        };
+        QPushButton* log = Controls(dlg).button("btnLog");
+        QCOMPARE(log->text(), QStringLiteral("&Protokoll"));
+        const QString path = TUploadLog(inst.app->DataFolder()).FileFor(QDateTime::currentDateTime());
+
+        log->click();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(inst.ui.messages().size(), 1);
+        QVERIFY2(inst.ui.messages().at(0).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(inst.ui.messages().at(0)));
+
+        UploadLogEntry entry;
+        entry.time = QDateTime::currentDateTime();
+        TUploadLog(inst.app->DataFolder()).Append(entry);
+        log->click();
+        QCOMPARE(opened, QStringList{path});
+        QCOMPARE(inst.ui.messages().size(), 1);
+
+        // No program for it: said, not swallowed.
+        openerWorks = false;
+        log->click();
+        QCOMPARE(inst.ui.messages().size(), 2);
+        QVERIFY(inst.ui.messages().at(1).contains(QStringLiteral("konnte nicht geöffnet werden")));
     }
 
     // "&Einstellungen" opens the settings at the chosen format's page; after Ok the dialog lists the files of the

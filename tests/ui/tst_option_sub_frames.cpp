@@ -82,6 +82,8 @@ private slots:
         child<QLineEdit>(frame, "edtFTPPort")->clear();
         QTest::keyClicks(child<QLineEdit>(frame, "edtFTPPort"), QStringLiteral("990"));
         child<QCheckBox>(frame, "cbPassivMode")->setChecked(false);
+        QVERIFY2(!child<QCheckBox>(frame, "cbFtpAtomicUpload")->isChecked(), "atomic upload is off by default");
+        QTest::mouseClick(child<QCheckBox>(frame, "cbFtpAtomicUpload"), Qt::LeftButton);
 
         // The CA file through the file choice.
         m_inst->ui.queueChoice(QStringLiteral("/etc/ssl/portal.pem"));
@@ -103,6 +105,7 @@ private slots:
         QCOMPARE(m_inst->stored(kSection, "ftpAutoStart"), QStringLiteral("1"));
         QCOMPARE(m_inst->stored(kSection, "ftpPassivMode"), QStringLiteral("0"));
         QCOMPARE(m_inst->stored(kSection, "ftpCAFile"), QStringLiteral("/etc/ssl/portal.pem"));
+        QCOMPARE(m_inst->stored(kSection, "ftpAtomicUpload"), QStringLiteral("1"));
 
         // A second frame shows what was stored.
         TFTPOptionFrame again(*m_inst->context);

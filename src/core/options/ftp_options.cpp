@@ -41,6 +41,7 @@ FtpOptions LoadFtpOptions(const TIniFile& ini, const QString& section, const QBy
     o.caFile = ReadKey(ini, section, FtpKeys::CaFile);
     o.sftpKeyFile = ReadKey(ini, section, FtpKeys::SftpKeyFile);
     o.sftpKnownHosts = ReadKey(ini, section, FtpKeys::SftpKnownHosts);
+    o.atomicUpload = ReadKey(ini, section, FtpKeys::AtomicUpload);
     return o;
 }
 
@@ -57,4 +58,5 @@ void SaveFtpOptions(TIniBatch& batch, const QString& section, const FtpOptions& 
     WriteKey(batch, section, FtpKeys::CaFile, options.caFile);
     WriteKey(batch, section, FtpKeys::SftpKeyFile, options.sftpKeyFile);
     WriteKey(batch, section, FtpKeys::SftpKnownHosts, options.sftpKnownHosts);
+    WriteKey(batch, section, FtpKeys::AtomicUpload, options.atomicUpload);
 }

@@ -25,6 +25,12 @@ inline constexpr TextKey CaFile{"ftpCAFile", ""};        // extra trusted CA cer
 inline constexpr TextKey SftpKeyFile{"sftpKeyFile", ""}; // private key for the SSH login of type 2; empty: password
 // The known_hosts file that holds the trusted SSH host keys of type 2; empty: "known_hosts" in the data folder.
 inline constexpr TextKey SftpKnownHosts{"sftpKnownHosts", ""};
+// Upload under "<name>.part", check it, then rename it to its name, so the folder never holds half a file.
+inline constexpr FlagKey AtomicUpload{"ftpAtomicUpload", false};
+// Further tries after a fault that can pass (connection refused or broken, timeout, 4xx reply), and the
+// seconds between them.
+inline constexpr IntKey Retries{"ftpRetries", 2};
+inline constexpr IntKey RetryDelay{"ftpRetryDelay", 30};
 
 /** The values of Type. */
 enum : int
@@ -50,6 +56,7 @@ struct FtpOptions
     QString caFile;
     QString sftpKeyFile;
     QString sftpKnownHosts; // as stored: empty means the data folder's known_hosts
+    bool atomicUpload = FtpKeys::AtomicUpload.defaultValue;
 
     bool operator==(const FtpOptions&) const = default;
 };

@@ -108,3 +108,30 @@ QString FtpFailureMessage(const FtpFailure& f)
     }
     return text;
 }
+
+bool IsPassingFtpFault(int result, const QString& lastReply)
+{
+    switch (static_cast<CURLcode>(result)) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return true;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return false;
+    default:
+        break;
+    }
+    // A 4xx reply is the server's "not now" (421 closing, 425 no data connection, 450, 451, 452), except
+    // 430, which refuses the login.
+    return lastReply.size() >= 3 && lastReply.at(0) == QLatin1Char('4') && !lastReply.startsWith(QLatin1String("430"));
+}

@@ -21,3 +21,12 @@ struct FtpFailure
 
 /** The German message of a failed upload: what failed, at which server, and why. */
 QString FtpFailureMessage(const FtpFailure& failure);
+
+/**
+ * Whether an upload that failed with the libcurl result code result (the
+ * server's last reply lastReply, empty for SFTP) may go through when tried
+ * again: a refused or broken connection, a timeout, a 4xx reply ("try
+ * later"). A refused login, a missing folder, a certificate or host key that
+ * does not verify and every 5xx reply are final.
+ */
+bool IsPassingFtpFault(int result, const QString& lastReply);

@@ -10,14 +10,17 @@
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_texts.h"
+#include "transfer/upload_log.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <exception>
 #include <mutex>
@@ -32,19 +35,83 @@ void initLibcurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-/** Frees a curl handle and a string list however the upload ends. */
+/** Frees the curl handles and string lists however the upload ends. */
 struct CurlHandles
 {
+    CURLM* multi = nullptr; // keeps the connection between the steps of one try
     CURL* curl = nullptr;
     curl_slist* quote = nullptr;
+    curl_slist* postQuote = nullptr;
     ~CurlHandles()
     {
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);
+        }
         if (curl != nullptr) {
             curl_easy_cleanup(curl);
         }
         curl_slist_free_all(quote);
+        curl_slist_free_all(postQuote);
+    }
+    /** Replaces the commands sent after the next request's own (none for an empty list). */
+    void setPostQuote(const QList<QByteArray>& commands)
+    {
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+        curl_slist_free_all(postQuote);
+        postQuote = nullptr;
+        for (const QByteArray& command : commands) {
+            postQuote = curl_slist_append(postQuote, command.constData());
+        }
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, postQuote);
     }
 };
+
+/**
+ * A decoded SFTP path as an argument of an SFTP quote command: in double
+ * quotes, with backslashes and quotes escaped. A path in the login's home ("/~/…") is given
+ * relative, which the server resolves against the home: libcurl does not
+ * expand "~" inside quotes.
+ */
+QByteArray sftpQuoted(const QString& path)
+{
+    QByteArray bytes = (path.startsWith(QLatin1String("/~/")) ? path.mid(3) : path).toUtf8();
+    bytes.replace('\\', "\\\\");
+    bytes.replace('"', "\\\"");
+    return '"' + bytes + '"';
+}
+
+/**
+ * The size of name in the reply to "LIST name": the fifth field of the
+ * Unix-style line that ends with the name; -1 when no line tells it.
+ */
+qint64 sizeInListing(const QByteArray& listing, const QString& name)
+{
+    for (const QByteArray& raw : listing.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 9 || !line.endsWith(name) || line.startsWith(QLatin1Char('d'))) {
+            continue;
+        }
+        bool ok = false;
+        const qint64 size = fields.at(4).toLongLong(&ok);
+        if (ok) {
+            return size;
+        }
+    }
+    return -1;
+}
+
+/** Swallows what libcurl would otherwise print: the made-up headers of a size request. */
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+size_t collect(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
 
 /** "ftp://host:port" (or another scheme), the host checked so a settings value cannot change what the URL means. */
 QString serverUrl(const QString& host, int port, const QString& scheme = QStringLiteral("ftp"))
@@ -164,6 +231,8 @@ struct TftpTransfer::Run
     QString fileName; // the bare name on the server
     QString sshHost;  // the host as libcurl connects to it (the URL's normalised form), for known_hosts
     bool hostKeyRefused = false;
+    bool cleanup = false; // removing what a failed try left: no status changes, a cancel does not stop it
+    qint64 bytesSent = 0;
     std::exception_ptr error;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -172,7 +241,7 @@ struct TftpTransfer::Run
     {
     }
 
-    bool stopping() const { return cancel || error != nullptr; }
+    bool stopping() const { return (cancel && !cleanup) || error != nullptr; }
 
     void letEventsThrough()
     {
@@ -195,6 +264,13 @@ struct TftpTransfer::Run
         } else if (lastVerb == QLatin1String("STOR")) {
             engine.addMessage(QStringLiteral("Datei %1 wird übertragen...").arg(lastArgument), true);
             beginTransfer();
+        } else if (lastVerb == QLatin1String("SIZE") || lastVerb == QLatin1String("LIST")) {
+            if (!cleanup) {
+                engine.addMessage(QStringLiteral("Die Größe von %1 auf dem Server wird geprüft...").arg(lastArgument),
+                                  true);
+            }
+        } else if (lastVerb == QLatin1String("RNFR")) {
+            engine.addMessage(QStringLiteral("Datei %1 wird umbenannt...").arg(lastArgument), true);
         }
     }
 
@@ -209,9 +285,12 @@ struct TftpTransfer::Run
             engine.addMessage(QStringLiteral("Verbunden mit %1.").arg(greeter), true);
         } else if (line.startsWith(QLatin1String("230"))
                    && (lastVerb == QLatin1String("PASS") || lastVerb == QLatin1String("USER"))) {
-            if (++loginsSeen == loginsNeeded) {
+            if (++loginsSeen == loginsNeeded && !cleanup) {
                 engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
-                engine.SetStatus(FtpTransferring);
+                if (!engine.m_loginReported) {
+                    engine.m_loginReported = true;
+                    engine.SetStatus(FtpTransferring);
+                }
             }
         } else if (line.startsWith(QLatin1String("226")) && lastVerb == QLatin1String("STOR")) {
             engine.addMessage(QStringLiteral("Übertragung abgeschlossen."), true);
@@ -247,6 +326,7 @@ struct TftpTransfer::Run
             return;
         }
         lastReported = sentBytes;
+        bytesSent = std::max(bytesSent, sentBytes);
         const QString text = FtpProgressText(
             FtpProgressInput{sentBytes, total, timer.elapsed()}, rate, speedMessage, remainingMessage, decimalPoint);
         if (engine.OnProgress) {
@@ -261,8 +341,14 @@ struct TftpTransfer::Run
             return;
         }
         loginsSeen = loginsNeeded;
+        if (cleanup) {
+            return;
+        }
         engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
-        engine.SetStatus(FtpTransferring);
+        if (!engine.m_loginReported) {
+            engine.m_loginReported = true;
+            engine.SetStatus(FtpTransferring);
+        }
     }
 
     static size_t read(char* buffer, size_t size, size_t count, void* data)
@@ -403,6 +489,9 @@ void TftpTransfer::LoadSettings(const QString& section)
     s.caFile = ReadKey(ini, section, Key::CaFile);
     s.sftpKeyFile = ReadKey(ini, section, Key::SftpKeyFile).trimmed();
     s.sftpKnownHosts = ReadKey(ini, section, Key::SftpKnownHosts).trimmed();
+    s.atomicUpload = ReadKey(ini, section, Key::AtomicUpload);
+    s.retries = std::clamp(ReadKey(ini, section, Key::Retries), 0, 10);
+    s.retryDelay = std::clamp(ReadKey(ini, section, Key::RetryDelay), 0, 3600);
     if (s.sftpKnownHosts.isEmpty()) {
         s.sftpKnownHosts = m_app.DataFolder() + QStringLiteral("known_hosts");
     }
@@ -417,6 +506,7 @@ void TftpTransfer::LoadSettings(const QString& section)
         s.proxyPort = 0;
     }
     m_settings = s;
+    m_section = section;
 }
 
 void TftpTransfer::SetTimeouts(int connectSeconds, int responseSeconds, int stalledSeconds)
@@ -430,10 +520,10 @@ void TftpTransfer::SetTimeouts(int connectSeconds, int responseSeconds, int stal
 // least every 20 ms in every phase (also while the server takes its time over
 // a reply, when the easy interface calls back only about once a second) and
 // the owner's events keep flowing.
-int TftpTransfer::performResponsively(void* curl, Run& run)
+int TftpTransfer::performResponsively(void* multiHandle, void* curl, Run& run)
 {
     CURL* c = static_cast<CURL*>(curl);
-    CURLM* multi = curl_multi_init();
+    auto* multi = static_cast<CURLM*>(multiHandle);
     if (multi == nullptr) {
         return curl_easy_perform(c);
     }
@@ -462,15 +552,17 @@ int TftpTransfer::performResponsively(void* curl, Run& run)
         }
         curl_multi_remove_handle(multi, c);
     }
-    curl_multi_cleanup(multi);
     return static_cast<int>(result);
 }
 
 void TftpTransfer::SetStatus(int status)
 {
     m_status = status;
-    if (status == FtpCancelRequested && m_run != nullptr) {
-        m_run->cancel = true;
+    if (status == FtpCancelRequested) {
+        m_cancelWanted = true;
+        if (m_run != nullptr) {
+            m_run->cancel = true;
+        }
     }
     if (OnStatus) {
         OnStatus(*this, status);
@@ -528,6 +620,44 @@ void TftpTransfer::AcceptRefusedHostKey()
     m_refusal = SshHostKeyRefusal();
 }
 
+QString TftpTransfer::withoutPasswords(QString text) const
+{
+    for (const QString* password : {&m_settings.password, &m_settings.proxyPassword}) {
+        if (!password->isEmpty()) {
+            text.replace(*password, QStringLiteral("****"));
+        }
+    }
+    return text;
+}
+
+void TftpTransfer::writeLog(UploadLogEntry entry)
+{
+    entry.message = withoutPasswords(entry.message);
+    entry.remotePath = withoutPasswords(entry.remotePath);
+    try {
+        TUploadLog(m_app.DataFolder()).Append(entry);
+    } catch (const AppError& e) {
+        // The upload counts, not its log line.
+        addMessage(e.message(), false);
+    }
+}
+
+bool TftpTransfer::waitBeforeRetry(int seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 until = static_cast<qint64>(seconds) * 1000;
+    while (!m_cancelWanted && timer.elapsed() < until) {
+        if (ProcessEvents) {
+            ProcessEvents();
+        }
+        if (!m_cancelWanted) {
+            QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(until - timer.elapsed(), 0, 25)));
+        }
+    }
+    return !m_cancelWanted;
+}
+
 void TftpTransfer::Upload(const QString& localPath)
 {
     if (m_run != nullptr) {
@@ -535,10 +665,63 @@ void TftpTransfer::Upload(const QString& localPath)
     }
     m_fault = FtpFault::None;
     m_refusal = SshHostKeyRefusal();
+    m_cancelWanted = false;
+    m_loginReported = false;
     if (!CheckSettings()) {
         SetStatus(FtpSettingsIncomplete);
         return;
     }
+    const FtpSettings& s = m_settings;
+    const int tries = 1 + std::max(0, s.retries);
+    QString folder = s.folder;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    const QString remotePath =
+        (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+        + QFileInfo(localPath).fileName();
+    for (int attempt = 1;; ++attempt) {
+        UploadLogEntry entry;
+        entry.time = QDateTime::currentDateTime();
+        entry.section = m_section;
+        entry.server = QStringLiteral("%1:%2").arg(s.server).arg(s.port);
+        entry.remotePath = remotePath;
+        const QString tryText = tries > 1 ? QStringLiteral("Versuch %1 von %2: ").arg(attempt).arg(tries) : QString();
+        QElapsedTimer timer;
+        timer.start();
+        m_passing = false;
+        try {
+            uploadOnce(localPath, entry);
+            entry.milliseconds = timer.elapsed();
+            entry.message.prepend(tryText);
+            writeLog(entry);
+            return;
+        } catch (const AppError& e) {
+            entry.milliseconds = timer.elapsed();
+            entry.result = QStringLiteral("Fehler");
+            entry.message = tryText + e.message();
+            writeLog(entry);
+            if (!m_passing || attempt >= tries || m_cancelWanted) {
+                throw;
+            }
+            addMessage(e.message(), false);
+        }
+        addMessage(QStringLiteral("Versuch %1 von %2 ist fehlgeschlagen; neuer Versuch in %3 Sekunden...")
+                       .arg(attempt)
+                       .arg(tries)
+                       .arg(s.retryDelay),
+                   true);
+        if (!waitBeforeRetry(s.retryDelay)) {
+            m_fault = FtpFault::None;
+            addMessage(QStringLiteral("Abgebrochen; kein weiterer Versuch."), true);
+            return; // cancelled: as a cancel during the transfer, the status stays 3
+        }
+    }
+}
+
+void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
+{
+    m_refusal = SshHostKeyRefusal();
     // Whatever fails before libcurl has its say is a fault of the settings or the file.
     m_fault = FtpFault::Other;
     const FtpSettings& s = m_settings;
@@ -582,6 +765,13 @@ void TftpTransfer::Upload(const QString& localPath)
     if (!info.isFile()) {
         throw AppError(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(localPath));
     }
+    for (const QChar c : run.fileName) {
+        // The name goes into server commands (rename, delete), where a line break would start another one.
+        if (c.category() == QChar::Other_Control) {
+            throw AppError(QStringLiteral("Der Dateiname %1 enthält Steuerzeichen und kann nicht übertragen werden.")
+                               .arg(localPath));
+        }
+    }
     if (!run.file.open(QIODevice::ReadOnly)) {
         throw AppError(
             QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(localPath, run.file.errorString()));
@@ -598,8 +788,13 @@ void TftpTransfer::Upload(const QString& localPath)
     if (h.curl == nullptr) {
         throw AppError(QStringLiteral("Die FTP-Bibliothek libcurl konnte nicht gestartet werden."));
     }
+    // One multi handle for the whole try, so verifying and renaming reuse the upload's connection.
+    h.multi = curl_multi_init();
     CURL* c = h.curl;
-    const QString path = sftp ? sftpPath(s.folder, info.fileName()) : uploadPath(s.folder, info.fileName());
+    // An atomic upload stores "<name>.part" first and renames it once it is verified.
+    const QString storedName = s.atomicUpload ? run.fileName + QStringLiteral(".part") : run.fileName;
+    const QString path = sftp ? sftpPath(s.folder, storedName) : uploadPath(s.folder, storedName);
+    const QString finalPath = sftp ? sftpPath(s.folder, run.fileName) : uploadPath(s.folder, run.fileName);
     const QByteArray url = (baseUrl + path).toUtf8();
     const QByteArray user = (proxy ? s.proxyUserName : s.userName).toUtf8();
     const QByteArray password = (proxy ? s.proxyPassword : s.password).toUtf8();
@@ -640,6 +835,8 @@ void TftpTransfer::Upload(const QString& localPath)
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Run::read);
     curl_easy_setopt(c, CURLOPT_READDATA, &run);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &discard);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(run.total));
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
@@ -702,9 +899,117 @@ void TftpTransfer::Upload(const QString& localPath)
                      : QStringLiteral("Verbindung zu %1 wird hergestellt...").arg(target),
                true);
     m_run = &run;
-    const auto result = static_cast<CURLcode>(performResponsively(c, run));
+    auto result = static_cast<CURLcode>(performResponsively(h.multi, c, run));
     run.endTransfer();
+    entry.bytes = result == CURLE_OK ? run.total : run.bytesSent;
+
+    // The next steps ask about the stored file without sending anything.
+    QString failedStep; // the step after the transfer that failed: its own message
+    qint64 remoteSize = -1;
+    const auto ask = [&](const QByteArray& stepUrl) {
+        curl_easy_setopt(c, CURLOPT_URL, stepUrl.constData());
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        // The proxy's SITE and the target's login belong to the connection, which these steps reuse.
+        curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+        run.errorBuffer[0] = '\0';
+        return static_cast<CURLcode>(performResponsively(h.multi, c, run));
+    };
+    if (result == CURLE_OK && !run.stopping()) {
+        // Verification: SIZE (FTP) or the file's attributes (SFTP) of the stored file.
+        if (sftp) {
+            addMessage(QStringLiteral("Die Größe von %1 auf dem Server wird geprüft...").arg(storedName), true);
+        }
+        result = ask(url);
+        curl_off_t length = -1;
+        if (result == CURLE_OK) {
+            curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            remoteSize = static_cast<qint64>(length);
+        }
+        if (!sftp && !run.stopping() && remoteSize < 0 && (result == CURLE_OK || !IsPassingFtpFault(result, {}))) {
+            // No SIZE: a listing of that one file tells the size on most servers.
+            QByteArray listing;
+            const QByteArray folderUrl = (baseUrl + uploadPath(s.folder, QString())).toUtf8();
+            const QByteArray command = QStringLiteral("LIST %1").arg(storedName).toUtf8();
+            curl_easy_setopt(c, CURLOPT_URL, folderUrl.constData());
+            curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.constData());
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+            run.errorBuffer[0] = '\0';
+            result = static_cast<CURLcode>(performResponsively(h.multi, c, run));
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+            remoteSize = result == CURLE_OK ? sizeInListing(listing, storedName) : -1;
+            if (result != CURLE_OK && !IsPassingFtpFault(result, run.lastReply)) {
+                result = CURLE_OK; // no listing either: the upload stays unverified
+            }
+        }
+        if (result == CURLE_OK && remoteSize >= 0 && remoteSize != run.total) {
+            failedStep = QStringLiteral("Die Datei %1 ist auf dem Server %2 Bytes groß statt %3 Bytes; sie wurde "
+                                        "nicht vollständig gespeichert.")
+                             .arg(storedName)
+                             .arg(remoteSize)
+                             .arg(run.total);
+        } else if (result == CURLE_OK && remoteSize >= 0) {
+            addMessage(QStringLiteral("Größe auf dem Server bestätigt (%1 Bytes).").arg(remoteSize), false);
+        } else if (result == CURLE_OK) {
+            addMessage(QStringLiteral("Der Server nennt die Größe der Datei nicht; die Übertragung ist ungeprüft."),
+                       false);
+        }
+    }
+    if (result == CURLE_OK && failedStep.isEmpty() && !run.stopping() && s.atomicUpload) {
+        // Rename the verified file to its name, replacing an older one. OpenSSH's SFTP rename does not
+        // replace, so the older file goes first there; the moment without a file is as short as it can be.
+        const QString from = QUrl::fromPercentEncoding(path.toUtf8());
+        const QString to = QUrl::fromPercentEncoding(finalPath.toUtf8());
+        if (sftp) {
+            addMessage(QStringLiteral("Datei %1 wird umbenannt...").arg(storedName), true);
+            h.setPostQuote({"*rm " + sftpQuoted(to), "rename " + sftpQuoted(from) + ' ' + sftpQuoted(to)});
+        } else {
+            h.setPostQuote({"RNFR " + storedName.toUtf8(), "RNTO " + run.fileName.toUtf8()});
+        }
+        result = ask(url);
+        h.setPostQuote({});
+        if (result == CURLE_QUOTE_ERROR) {
+            failedStep =
+                QStringLiteral("Die Datei %1 konnte nicht in %2 umbenannt werden.").arg(storedName, run.fileName);
+            if (run.lastReply.startsWith(QLatin1Char('4')) || run.lastReply.startsWith(QLatin1Char('5'))) {
+                failedStep += QStringLiteral(" Antwort des Servers: \"%1\".").arg(run.lastReply);
+            }
+        }
+    }
+    const bool failed = run.stopping() || result != CURLE_OK || !failedStep.isEmpty();
+    if (failed && s.atomicUpload && run.loginsSeen >= run.loginsNeeded && !run.hostKeyRefused) {
+        // Whatever went wrong, the ".part" file must not stay for the portal to find.
+        run.cleanup = true;
+        const std::exception_ptr error = run.error;
+        run.error = nullptr;
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L);
+        const QString from = QUrl::fromPercentEncoding(path.toUtf8());
+        h.setPostQuote({sftp ? "rm " + sftpQuoted(from) : "DELE " + storedName.toUtf8()});
+        const int saved = run.loginsSeen;
+        const QString lastVerb = run.lastVerb;
+        const QString lastArgument = run.lastArgument;
+        const QString lastReply = run.lastReply;
+        QByteArray errorText(run.errorBuffer);
+        if (ask(url) == CURLE_OK) {
+            addMessage(QStringLiteral("Die unvollständige Datei %1 wurde entfernt.").arg(storedName), false);
+        }
+        h.setPostQuote({});
+        run.loginsSeen = saved;
+        run.lastVerb = lastVerb;
+        run.lastArgument = lastArgument;
+        run.lastReply = lastReply;
+        qstrncpy(run.errorBuffer, errorText.constData(), sizeof run.errorBuffer);
+        run.error = error;
+        run.cleanup = false;
+    }
     // The cleanup sends QUIT, which the protocol log still shows; then the run ends.
+    curl_multi_cleanup(h.multi);
+    h.multi = nullptr;
     curl_easy_cleanup(c);
     h.curl = nullptr;
     m_run = nullptr;
@@ -718,13 +1023,25 @@ void TftpTransfer::Upload(const QString& localPath)
     }
     if (run.cancel) {
         m_fault = FtpFault::None;
+        entry.result = QStringLiteral("Abbruch");
+        entry.message = QStringLiteral("Vom Benutzer abgebrochen.");
         return; // cancelled: no completion, no error, the status stays 3
+    }
+    if (!failedStep.isEmpty()) {
+        m_fault = FtpFault::Other;
+        throw AppError(
+            QStringLiteral("Die Übertragung zum %1 %2 ist fehlgeschlagen: %3")
+                .arg(sftp ? QStringLiteral("SFTP-Server") : QStringLiteral("FTP-Server"), target, failedStep));
     }
     if (result == CURLE_OK) {
         if (sftp) {
             addMessage(QStringLiteral("Übertragung abgeschlossen."), true);
         }
         m_fault = FtpFault::None;
+        entry.result = remoteSize >= 0 ? QStringLiteral("OK") : QStringLiteral("OK ungeprüft");
+        entry.message = remoteSize >= 0
+                            ? QStringLiteral("Übertragen und geprüft (%1 Bytes auf dem Server).").arg(remoteSize)
+                            : QStringLiteral("Übertragen, nicht geprüft: der Server nennt die Dateigröße nicht.");
         SetStatus(FtpComplete);
         return;
     }
@@ -759,5 +1076,6 @@ void TftpTransfer::Upload(const QString& localPath)
                               || (result == CURLE_QUOTE_ERROR
                                   && (run.lastVerb == QLatin1String("USER") || run.lastVerb == QLatin1String("PASS")));
     m_fault = loginRefused ? FtpFault::LoginRefused : FtpFault::Other;
+    m_passing = !loginRefused && IsPassingFtpFault(result, run.lastReply);
     throw AppError(FtpFailureMessage(failure));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TAppMod;
+struct UploadLogEntry;
 class UserInteraction;
 
 /** The statuses of the upload engine, as its owners read them. */
@@ -34,6 +35,9 @@ struct FtpSettings
     QString caFile;                           // extra trusted CA certificates (PEM) for TLS, besides the system's
     QString sftpKeyFile;    // SFTP: private key for the login (no passphrase, or the password as passphrase)
     QString sftpKnownHosts; // SFTP: the known_hosts file with the trusted host keys (a path, never empty)
+    bool atomicUpload = FtpKeys::AtomicUpload.defaultValue; // upload as "<name>.part", then rename
+    int retries = FtpKeys::Retries.defaultValue;            // further tries after a fault that can pass
+    int retryDelay = FtpKeys::RetryDelay.defaultValue;      // seconds between the tries
     bool proxy = false;
     QString proxyServer;
     int proxyPort = 21;
@@ -79,6 +83,17 @@ struct FtpProgress
  * accepts it (AcceptRefusedHostKey, or SetAcceptUnknownHostKey before the
  * upload), a changed key is always refused. The FTP proxy is not used for SFTP.
  *
+ * After the transfer the engine asks the server for the size of the stored
+ * file (SIZE, or a listing of that one file where SIZE is missing; for SFTP
+ * the file's attributes) and fails when it differs from the local size; a
+ * server that tells neither leaves the upload unverified, which the protocol
+ * and the upload log say. With atomicUpload the file goes up as
+ * "<name>.part", is verified and then renamed to its name, replacing an older
+ * file; a failure or a cancel removes the ".part" file where the server lets
+ * it. A fault that can pass (see IsPassingFtpFault) is tried again up to
+ * retries times, retryDelay seconds apart; a cancel ends the waiting at once.
+ * Every try is one line in the upload log (TUploadLog) of the data folder.
+ *
  * Everything runs on the caller's thread. The owner learns about the course of
  * the upload through the callbacks; ProcessEvents is called while the upload
  * waits or sends, so a window stays alive and a Cancel click can call
@@ -110,7 +125,7 @@ public:
     /** Lets the owner's pending events through (the desktop panel processes window events here). */
     EventsHook ProcessEvents;
 
-    /** Reads the FTP keys of the format section and the proxy keys of [Settings]. */
+    /** Reads the FTP keys of the format section and the proxy keys of [Settings]; the section names the log lines. */
     void LoadSettings(const QString& section);
     const FtpSettings& Settings() const { return m_settings; }
     void SetSettings(const FtpSettings& settings) { m_settings = settings; }
@@ -120,7 +135,8 @@ public:
      * without connecting. A failure before the login throws AppError and
      * leaves the status as it was; a failure after the login throws AppError
      * with the status staying 1. A cancel (status 3) ends quietly: the status
-     * stays 3 and no completion is reported. Success sets status 2.
+     * stays 3 and no completion is reported. Success sets status 2. A fault
+     * that can pass is retried first; the error thrown is the last try's.
      */
     void Upload(const QString& localPath);
 
@@ -168,13 +184,25 @@ private:
     friend struct Run;
 
     bool CheckSettings();
-    /** curl_easy_perform for the CURL handle curl, returning between turns of the owner's events; a CURLcode. */
-    static int performResponsively(void* curl, Run& run);
+    /** One try of Upload: fills in the log entry's result and message, throws AppError on failure. */
+    void uploadOnce(const QString& localPath, UploadLogEntry& entry);
+    /** Waits seconds between two tries, letting the owner's events through; false when cancelled. */
+    bool waitBeforeRetry(int seconds);
+    /** Appends entry to the upload log; a log that cannot be written is noted in the messages only. */
+    void writeLog(UploadLogEntry entry);
+    /** text with every password of the settings replaced by "****". */
+    QString withoutPasswords(QString text) const;
+    /**
+     * curl_easy_perform for the CURL handle curl in the multi handle multi (or on its own without one),
+     * returning between turns of the owner's events; a CURLcode.
+     */
+    static int performResponsively(void* multi, void* curl, Run& run);
     void addMessage(const QString& line, bool statusText);
 
     const TAppMod& m_app;
     UserInteraction& m_ui;
     FtpSettings m_settings;
+    QString m_section; // the format section LoadSettings read
     int m_status = FtpIdle;
     Run* m_run = nullptr; // the running upload, so a cancel reaches it
     QStringList m_messages;
@@ -184,4 +212,7 @@ private:
     FtpFault m_fault = FtpFault::None;
     SshHostKeyRefusal m_refusal;
     bool m_acceptUnknownHostKey = false;
+    bool m_cancelWanted = false;  // a cancel arrived during the current Upload
+    bool m_passing = false;       // the last try failed with a fault that can pass
+    bool m_loginReported = false; // status 1 was reported in this Upload: a retry's login does not repeat it
 };

@@ -78,6 +78,7 @@ FtpOptions TFTPOptionFrame::Options() const
     o.caFile = m_ui->edtFTPCAFile->text();
     o.sftpKeyFile = m_ui->edtSftpKeyFile->text();
     o.sftpKnownHosts = m_ui->edtSftpKnownHosts->text();
+    o.atomicUpload = m_ui->cbFtpAtomicUpload->isChecked();
     return o;
 }
 
@@ -94,6 +95,7 @@ void TFTPOptionFrame::SetOptions(const FtpOptions& options)
     m_ui->edtFTPCAFile->setText(options.caFile);
     m_ui->edtSftpKeyFile->setText(options.sftpKeyFile);
     m_ui->edtSftpKnownHosts->setText(options.sftpKnownHosts);
+    m_ui->cbFtpAtomicUpload->setChecked(options.atomicUpload);
     cbFTPTypChange(m_ui->cbFTPTyp->currentIndex());
 }
 

@@ -14,14 +14,19 @@
 #include "transfer/ftp_transfer.h"
 #include "transfer/ftp_transfer_frame.h"
 #include "transfer/transfer_files.h"
+#include "transfer/upload_log.h"
 
 #include <QAbstractItemView>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QUrl>
 
 TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* parent, SetupOpener openSetup)
     : QDialog(parent)
@@ -58,6 +63,8 @@ TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* par
         updateControls();
     });
     connect(m_ui->btnHelp, &QPushButton::clicked, this, &TftpTransferDlg::btnHelpClick);
+    connect(m_ui->btnLog, &QPushButton::clicked, this, &TftpTransferDlg::btnLogClick);
+    OpenFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     connect(m_ui->btnSetup, &QPushButton::clicked, this, &TftpTransferDlg::btnSetupClick);
     connect(m_ui->btnStart, &QPushButton::clicked, this, &TftpTransferDlg::btnStartClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TftpTransferDlg::btnCancelClick);
@@ -129,6 +136,22 @@ void TftpTransferDlg::SettingsChanged()
 void TftpTransferDlg::btnHelpClick()
 {
     ShowHelpTopic(m_app, kHelpContext, this);
+}
+
+void TftpTransferDlg::btnLogClick()
+{
+    const QString path = TUploadLog(m_app.DataFolder()).FileFor(QDateTime::currentDateTime());
+    if (!QFileInfo::exists(path)) {
+        m_interaction.ShowInfoMessage(
+            QStringLiteral("In diesem Monat wurde noch nichts hochgeladen; das Upload-Protokoll "
+                           "%1 gibt es noch nicht.")
+                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!OpenFile || !OpenFile(path)) {
+        m_interaction.ShowErrorMessage(QStringLiteral("Das Upload-Protokoll %1 konnte nicht geöffnet werden.")
+                                           .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void TftpTransferDlg::btnSetupClick()

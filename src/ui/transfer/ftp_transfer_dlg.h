@@ -62,7 +62,12 @@ public:
     const QString& ExportFolder() const { return m_exportFolder; }
     TftpTransferFrame& TransferFrame() const { return *m_frame; }
 
+    /** Opens a file with the program the desktop has for it; false when none could. Replaceable for tests. */
+    std::function<bool(const QString& path)> OpenFile;
+
     void btnHelpClick();
+    /** Opens this month's upload log, or says that there is none yet. */
+    void btnLogClick();
     void btnSetupClick();
     void btnStartClick();
     void btnCancelClick();

@@ -13,6 +13,7 @@
 #include "table/mem_table.h"
 #include "test_files.h"
 #include "transfer/ssh_host_keys.h"
+#include "transfer/upload_log.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -405,6 +406,10 @@ private slots:
                                    "--set-proxy-password"}) {
             QVERIFY2(r.out.contains(QLatin1String(option)), option);
         }
+        // The upload's safeguards and where its log lies.
+        for (const char* key : {"ftpAtomicUpload", "ftpRetries", "ftpRetryDelay", "Logs/upload-JJJJ-MM.log"}) {
+            QVERIFY2(r.out.contains(QLatin1String(key)), key);
+        }
         // The stored password is scrambled, not encrypted: the help must not promise more.
         QVERIFY(r.out.contains(QLatin1String("verschleiert")));
         QVERIFY(!r.out.contains(QLatin1String("verschlüsselt als")));
@@ -440,15 +445,17 @@ private slots:
     void uploadToTheServer_data()
     {
         QTest::addColumn<bool>("zip");
+        QTest::addColumn<bool>("atomic"); // ftpAtomicUpload: up as ".part", renamed after the check
         // clang-format off
-        QTest::newRow("export file") << false;
-        QTest::newRow("ZIP archive") << true;
+        QTest::newRow("export file")         << false << false;
+        QTest::newRow("ZIP archive, atomic") << true  << true;
         // clang-format on
     }
 
     void uploadToTheServer()
     {
         QFETCH(bool, zip);
+        QFETCH(bool, atomic);
         const FtpServer server = FtpServer::fromEnvironment();
         if (!server.valid()) {
             QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");
@@ -463,6 +470,9 @@ private slots:
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpPort"), QString::number(server.port));
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpUserName"), server.user);
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("ftpFolder"), QStringLiteral("/") + folder);
+        inst.setting(QStringLiteral("Motoso"),
+                     QStringLiteral("ftpAtomicUpload"),
+                     atomic ? QStringLiteral("1") : QStringLiteral("0"));
         // The password is stored the way an administrator stores it: through the program.
         const Result stored =
             inst.run({QStringLiteral("--section"), QStringLiteral("Motoso"), QStringLiteral("--set-ftp-password")},
@@ -487,6 +497,21 @@ private slots:
         QVERIFY2(r.err.contains(inst.msg("msgTransferComplete").replace(QLatin1String("%s"), name)), qPrintable(r.err));
         QVERIFY2(r.err.contains(inst.msg("msgConnectionClosed")), qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains(password));
+        QCOMPARE(QDir(root + QLatin1Char('/') + folder).entryList(QDir::Files), QStringList{name});
+
+        // One verified try in the month's upload log, without the password.
+        const TAppMod app(inst.prog, inst.dir.filePath(QStringLiteral("common")));
+        QFile log(TUploadLog(app.DataFolder()).FileFor(QDateTime::currentDateTime()));
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        const QList<QByteArray> fields = lines.at(0).trimmed().split('\t');
+        QCOMPARE(fields.size(), 8);
+        QCOMPARE(fields.at(1), QByteArray("Motoso"));
+        QCOMPARE(fields.at(3), (QLatin1Char('/') + folder + QLatin1Char('/') + name).toUtf8());
+        QCOMPARE(fields.at(4), QByteArray::number(local.size()));
+        QCOMPARE(fields.at(6), QByteArray("OK"));
+        QVERIFY(!lines.at(0).contains(password.toUtf8()));
     }
 
     void sftpUploadTrustsANewHostKeyOnlyWhenAsked()

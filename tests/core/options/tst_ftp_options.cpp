@@ -43,6 +43,7 @@ private slots:
         QCOMPARE(o.caFile, QString());
         QCOMPARE(o.sftpKeyFile, QString());
         QCOMPARE(o.sftpKnownHosts, QString());
+        QCOMPARE(o.atomicUpload, false);
         QCOMPARE(o, FtpOptions());
     }
 
@@ -60,6 +61,7 @@ private slots:
         o.caFile = QStringLiteral("/etc/ssl/portal.pem");
         o.sftpKeyFile = QStringLiteral("/home/händler/.ssh/id_ed25519");
         o.sftpKnownHosts = QStringLiteral("/home/händler/.ssh/known_hosts");
+        o.atomicUpload = true;
 
         TIniBatch batch(m_file);
         SaveFtpOptions(batch, kSection, o, kKey);
@@ -79,7 +81,8 @@ private slots:
                               "ftpPassivMode",
                               "ftpCAFile",
                               "sftpKeyFile",
-                              "sftpKnownHosts"}));
+                              "sftpKnownHosts",
+                              "ftpAtomicUpload"}));
         QCOMPARE(ini.ReadString(kSection, QStringLiteral("ftpPassword"), QString()),
                  ScramblePassword(o.password, kKey));
         QVERIFY2(!readFile(m_file).contains("Geheim"), "the password is stored scrambled only");

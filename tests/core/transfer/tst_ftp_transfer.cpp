@@ -5,7 +5,9 @@
 #include "app/password_scrambler.h"
 #include "ftp_server_facts.h"
 #include "scripted_user_interaction.h"
+#include "transfer/ftp_errors.h"
 #include "transfer/ftp_transfer.h"
+#include "transfer/upload_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QUuid>
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -105,6 +108,53 @@ struct SiteProxy
     }
 };
 
+/** A server of data/faulty_servers.py: a relay that drops the first connection, or an FTP server with faults. */
+struct FaultyServer
+{
+    QTemporaryDir dir;
+    QProcess process;
+    int port = 0;
+
+    bool start(const QStringList& arguments)
+    {
+        const QString portFile = dir.filePath(QStringLiteral("port"));
+        process.start(QStringLiteral("python3"),
+                      QStringList{QStringLiteral(PORTELO_TEST_DATA "/faulty_servers.py"), portFile} + arguments);
+        if (!process.waitForStarted(10000)) {
+            return false;
+        }
+        for (int i = 0; i < 400 && port == 0 && process.state() == QProcess::Running; ++i) {
+            QFile f(portFile);
+            if (f.open(QIODevice::ReadOnly)) {
+                port = f.readAll().trimmed().toInt();
+            } else {
+                QThread::msleep(25);
+            }
+        }
+        return port > 0;
+    }
+
+    /** The FTP server in mode, storing into root(). */
+    bool startFtp(const QString& mode) { return start({QStringLiteral("ftp"), mode, root()}); }
+    /** Where the FTP server stores uploads, apart from the port file. */
+    QString root() const
+    {
+        const QString path = dir.filePath(QStringLiteral("root"));
+        QDir().mkpath(path);
+        return path;
+    }
+    FtpServer facts() const
+    {
+        return FtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("u"), QStringLiteral("Pw-4711"), root(), {}};
+    }
+
+    ~FaultyServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
 /** An installation with its settings file, the message file, scripted dialogs and one engine. */
 struct Fixture
 {
@@ -146,6 +196,37 @@ struct Fixture
         server.writeSettings(app->SettingsFile(), kSection, folder, app->PasswordKey());
         setting(kSection, QStringLiteral("ftpPassivMode"), passive ? QStringLiteral("1") : QStringLiteral("0"));
         setting(kSection, QStringLiteral("FTPTyp"), QString::number(type));
+    }
+
+    /** The lines of this month's upload log, each split into its fields. */
+    QList<QStringList> logLines() const
+    {
+        QFile f(TUploadLog(app->DataFolder()).FileFor(QDateTime::currentDateTime()));
+        QList<QStringList> lines;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (!line.trimmed().isEmpty()) {
+                    lines.append(QString::fromUtf8(line.trimmed()).split(QLatin1Char('\t')));
+                }
+            }
+        }
+        return lines;
+    }
+
+    /** The result field of each log line, oldest first. */
+    QStringList logResults() const
+    {
+        QStringList results;
+        for (const QStringList& fields : logLines()) {
+            results.append(fields.value(6));
+        }
+        return results;
+    }
+
+    QString logText() const
+    {
+        QFile f(TUploadLog(app->DataFolder()).FileFor(QDateTime::currentDateTime()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     QString makeFile(const QString& name, const QByteArray& content) const
@@ -201,7 +282,7 @@ bool leaks(const Fixture& f, const QString& password, const QString& error)
             return true;
         }
     }
-    return f.ui.messages().join(QLatin1Char('\n')).contains(password);
+    return f.ui.messages().join(QLatin1Char('\n')).contains(password) || f.logText().contains(password);
 }
 
 } // namespace
@@ -366,7 +447,22 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("->> PASS ****")));
         QCOMPARE(log.contains(QStringLiteral("->> AUTH TLS")), tls);
         QCOMPARE(log.contains(QStringLiteral("->> PROT P")), tls);
+        // Verified with one SIZE on the same connection; stored under its own name, no rename.
+        QVERIFY(log.contains(QStringLiteral("->> SIZE katalog.xml")));
+        QCOMPARE(log.count(QStringLiteral("->> PASS ****")), 1);
+        QVERIFY2(!log.join(QLatin1Char('\n')).contains(QLatin1String("Content-Length")),
+                 "the size request's made-up headers are no protocol lines");
+        QVERIFY(!log.contains(QStringLiteral("->> RNFR katalog.xml.part")));
         QVERIFY(!leaks(f, m_server.password, QString()));
+        const QList<QStringList> lines = f.logLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).size(), 8);
+        QCOMPARE(lines.at(0).mid(1, 4),
+                 (QStringList{kSection,
+                              QStringLiteral("%1:%2").arg(m_server.host).arg(m_server.port),
+                              folder + QStringLiteral("/katalog.xml"),
+                              QString::number(content.size())}));
+        QCOMPARE(lines.at(0).at(6), QStringLiteral("OK"));
 
         // Progress: begins at 0 of the size, reaches the size, ends with 0 of 0.
         QVERIFY(f.progress.size() >= 3);
@@ -420,12 +516,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("loginRefused"); // what the owner learns from Fault(): trying again cannot help
+        QTest::addColumn<int>("tries");         // with ftpRetries 2: only a fault that can pass is tried again
 
         // clang-format off
-        QTest::newRow("server not listening") << QStringLiteral("port")     << int(FtpComplete)     << QStringLiteral("nicht erreichbar") << false;
-        QTest::newRow("login refused")        << QStringLiteral("password") << int(FtpComplete)     << QStringLiteral("abgewiesen")       << true;
-        QTest::newRow("missing folder")       << QStringLiteral("folder")   << int(FtpTransferring) << QStringLiteral("nicht vorhanden")  << false;
-        QTest::newRow("missing CA file")      << QStringLiteral("cafile")   << int(FtpComplete)     << QStringLiteral("Zertifikatsdatei") << false;
+        QTest::newRow("server not listening") << QStringLiteral("port")     << int(FtpComplete)     << QStringLiteral("nicht erreichbar") << false << 3;
+        QTest::newRow("login refused")        << QStringLiteral("password") << int(FtpComplete)     << QStringLiteral("abgewiesen")       << true  << 1;
+        QTest::newRow("missing folder")       << QStringLiteral("folder")   << int(FtpTransferring) << QStringLiteral("nicht vorhanden")  << false << 1;
+        QTest::newRow("missing CA file")      << QStringLiteral("cafile")   << int(FtpComplete)     << QStringLiteral("Zertifikatsdatei") << false << 1;
         // clang-format on
     }
 
@@ -435,6 +532,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, cause);
         QFETCH(bool, loginRefused);
+        QFETCH(int, tries);
         SKIP_WITHOUT_FTP_SERVER(m_server);
 
         Fixture f;
@@ -463,6 +561,8 @@ private slots:
         QCOMPARE(f.ftp->Status(), status);
         QCOMPARE(f.statuses.isEmpty(), status != FtpTransferring);
         QCOMPARE(f.ftp->Fault(), loginRefused ? FtpFault::LoginRefused : FtpFault::Other);
+        QCOMPARE(f.logResults(), QStringList(tries, QStringLiteral("Fehler")));
+        QVERIFY2(f.logLines().last().at(7).contains(cause), qPrintable(f.logText()));
         QVERIFY(!leaks(f, server.password, error));
     }
 
@@ -484,6 +584,7 @@ private slots:
         Fixture f;
         f.configure(FtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("u"), QStringLiteral("p"), {}, {}},
                     QStringLiteral("/"));
+        f.setting(kSection, QStringLiteral("ftpRetries"), QStringLiteral("0"));
         f.ftp->LoadSettings(kSection);
         f.ftp->SetTimeouts(2, 2, 2);
         const QString error = f.upload(f.makeFile(QStringLiteral("a.xml"), "x"));
@@ -517,6 +618,7 @@ private slots:
         QCOMPARE(f.statuses, (QList<int>{FtpTransferring, FtpCancelRequested}));
         QVERIFY2(QFileInfo(m_server.root + folder + QStringLiteral("/gross.zip")).size() < size,
                  "the transfer stopped before its end");
+        QCOMPARE(f.logResults(), QStringList{QStringLiteral("Abbruch")});
     }
 
     void serverStoppedInTheMiddle()
@@ -529,6 +631,8 @@ private slots:
         QVERIFY2(server.start(), "scripts/ftp-server start with a private state folder");
         Fixture f;
         f.configure(server.facts, QStringLiteral("/"));
+        // About the broken transfer itself: a retry would only meet the stopped server.
+        f.setting(kSection, QStringLiteral("ftpRetries"), QStringLiteral("0"));
         f.ftp->LoadSettings(kSection);
         const QString local = f.makeLargeFile(QStringLiteral("gross.zip"), 256LL * 1024 * 1024);
         bool stopped = false;
@@ -604,6 +708,210 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("Der Proxy 127.0.0.1:%1").arg(proxy.port)), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("%1:1").arg(m_server.host)), qPrintable(error));
         QCOMPARE(f.ftp->Status(), int(FtpComplete));
+    }
+
+    void passingFaults_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("lastReply");
+        QTest::addColumn<bool>("passing");
+
+        // clang-format off
+        QTest::newRow("connection refused")     << int(CURLE_COULDNT_CONNECT)          << QString()                                    << true;
+        QTest::newRow("timeout")                << int(CURLE_OPERATION_TIMEDOUT)       << QString()                                    << true;
+        QTest::newRow("connection reset")       << int(CURLE_RECV_ERROR)               << QString()                                    << true;
+        QTest::newRow("broken while sending")   << int(CURLE_SEND_ERROR)               << QString()                                    << true;
+        QTest::newRow("closed at once")         << int(CURLE_GOT_NOTHING)              << QString()                                    << true;
+        QTest::newRow("server busy, 421")       << int(CURLE_WEIRD_SERVER_REPLY)       << QStringLiteral("421 Too many users")          << true;
+        QTest::newRow("disk full, 452")         << int(CURLE_UPLOAD_FAILED)            << QStringLiteral("452 Insufficient storage")    << true;
+        QTest::newRow("login refused")          << int(CURLE_LOGIN_DENIED)             << QStringLiteral("530 Login incorrect.")        << false;
+        QTest::newRow("login refused, 430")     << int(CURLE_QUOTE_ERROR)              << QStringLiteral("430 Invalid user or password") << false;
+        QTest::newRow("missing folder")         << int(CURLE_REMOTE_ACCESS_DENIED)     << QStringLiteral("550 Failed to change directory.") << false;
+        QTest::newRow("certificate")            << int(CURLE_PEER_FAILED_VERIFICATION) << QString()                                    << false;
+        QTest::newRow("storing refused, 553")   << int(CURLE_UPLOAD_FAILED)            << QStringLiteral("553 Could not create file.")  << false;
+        QTest::newRow("unknown server name")    << int(CURLE_COULDNT_RESOLVE_HOST)     << QString()                                    << false;
+        // clang-format on
+    }
+
+    void passingFaults()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, lastReply);
+        QFETCH(bool, passing);
+        QCOMPARE(IsPassingFtpFault(result, lastReply), passing);
+    }
+
+    void verification_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("error"); // empty: the upload goes through
+        QTest::addColumn<QString>("logResult");
+
+        // clang-format off
+        QTest::newRow("SIZE shows a truncated file")    << QStringLiteral("truncate") << QStringLiteral("500 Bytes groß statt 1000 Bytes") << QStringLiteral("Fehler");
+        QTest::newRow("listing shows a truncated file") << QStringLiteral("nosize")   << QStringLiteral("500 Bytes groß statt 1000 Bytes") << QStringLiteral("Fehler");
+        QTest::newRow("neither: not verified")          << QStringLiteral("nothing")  << QString()                                         << QStringLiteral("OK ungeprüft");
+        // clang-format on
+    }
+
+    void verification()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, error);
+        QFETCH(QString, logResult);
+
+        FaultyServer server;
+        QVERIFY2(server.startFtp(mode), "data/faulty_servers.py runs with python3");
+        Fixture f;
+        f.configure(server.facts(), QStringLiteral("/"));
+        f.ftp->LoadSettings(kSection);
+        const QString message = f.upload(f.makeFile(QStringLiteral("liste.csv"), QByteArray(1000, 'x')));
+        if (error.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(f.ftp->Status(), int(FtpComplete));
+            QVERIFY(f.ftp->Messages().contains(
+                QStringLiteral("Der Server nennt die Größe der Datei nicht; die Übertragung ist ungeprüft.")));
+        } else {
+            QVERIFY2(message.contains(error), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Die Übertragung zum FTP-Server 127.0.0.1:%1").arg(server.port)),
+                     qPrintable(message));
+            // As for any failure after the login; a truncated file is not tried again.
+            QCOMPARE(f.ftp->Status(), int(FtpTransferring));
+            QCOMPARE(f.statuses, QList<int>{FtpTransferring});
+        }
+        QCOMPARE(f.logResults(), QStringList{logResult});
+        QVERIFY(!leaks(f, server.facts().password, message));
+    }
+
+    void atomicUploadReplacesTheOlderFile()
+    {
+        SKIP_WITHOUT_FTP_SERVER(m_server);
+        Fixture f;
+        const QString folder = m_server.makeFolder();
+        f.configure(m_server, folder);
+        f.setting(kSection, QStringLiteral("ftpAtomicUpload"), QStringLiteral("1"));
+        f.ftp->LoadSettings(kSection);
+        QCOMPARE(f.upload(f.makeFile(QStringLiteral("katalog.xml"), "<alt/>")), QString());
+        const QByteArray content(200 * 1024, 'n');
+        QCOMPARE(f.upload(f.makeFile(QStringLiteral("neu/katalog.xml"), content)), QString());
+        QCOMPARE(f.ftp->Status(), int(FtpComplete));
+        QCOMPARE(remoteContent(m_server, folder + QStringLiteral("/katalog.xml")), content);
+        QCOMPARE(QDir(m_server.root + folder).entryList(QDir::Files), QStringList{QStringLiteral("katalog.xml")});
+        const QStringList& log = f.ftp->Messages();
+        QVERIFY(log.contains(QStringLiteral("->> STOR katalog.xml.part")));
+        QVERIFY(log.contains(QStringLiteral("->> SIZE katalog.xml.part")));
+        QVERIFY(log.contains(QStringLiteral("->> RNTO katalog.xml")));
+        QCOMPARE(f.logResults(), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+    }
+
+    void atomicUploadLeavesNoFileOnFailure_data()
+    {
+        QTest::addColumn<bool>("cancel"); // else the server stores a truncated file
+
+        QTest::newRow("truncated") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void atomicUploadLeavesNoFileOnFailure()
+    {
+        QFETCH(bool, cancel);
+        FaultyServer faulty;
+        FtpServer server = m_server;
+        QString folder;
+        if (cancel) {
+            SKIP_WITHOUT_FTP_SERVER(m_server);
+            folder = m_server.makeFolder();
+        } else {
+            QVERIFY2(faulty.startFtp(QStringLiteral("truncate")), "data/faulty_servers.py runs with python3");
+            server = faulty.facts();
+            folder = QStringLiteral("/");
+        }
+        Fixture f;
+        f.configure(server, folder);
+        f.setting(kSection, QStringLiteral("ftpAtomicUpload"), QStringLiteral("1"));
+        f.ftp->LoadSettings(kSection);
+        const QString local = cancel ? f.makeLargeFile(QStringLiteral("gross.zip"), 64LL * 1024 * 1024)
+                                     : f.makeFile(QStringLiteral("gross.zip"), QByteArray(1000, 'x'));
+        bool cancelled = false;
+        f.ftp->ProcessEvents = [&] {
+            if (cancel && !cancelled && !f.progress.isEmpty() && f.progress.last().bytesSent > 1024 * 1024) {
+                cancelled = true;
+                f.ftp->SetStatus(FtpCancelRequested);
+            }
+        };
+        const QString error = f.upload(local);
+        QCOMPARE(error.isEmpty(), cancel);
+        QCOMPARE(cancelled, cancel);
+        const QString remoteFolder = server.root + (folder == QLatin1String("/") ? QString() : folder);
+        QVERIFY2(QDir(remoteFolder).entryList(QDir::Files).isEmpty(),
+                 qPrintable(QDir(remoteFolder).entryList(QDir::Files).join(QLatin1Char(' '))));
+        QVERIFY(!f.ftp->Messages().contains(QStringLiteral("->> RNFR gross.zip.part")));
+        QCOMPARE(f.logResults(), QStringList{cancel ? QStringLiteral("Abbruch") : QStringLiteral("Fehler")});
+        if (cancel) {
+            QCOMPARE(f.statuses, (QList<int>{FtpTransferring, FtpCancelRequested}));
+        }
+    }
+
+    void retryAfterADroppedConnection_data()
+    {
+        QTest::addColumn<int>("retries");
+
+        QTest::newRow("no retries") << 0;
+        QTest::newRow("one retry") << 1;
+    }
+
+    void retryAfterADroppedConnection()
+    {
+        QFETCH(int, retries);
+        SKIP_WITHOUT_FTP_SERVER(m_server);
+        FaultyServer relay;
+        QVERIFY2(relay.start({QStringLiteral("drop-first"), QString::number(m_server.port)}),
+                 "data/faulty_servers.py runs with python3");
+        Fixture f;
+        const QString folder = m_server.makeFolder();
+        FtpServer server = m_server;
+        server.port = relay.port;
+        f.configure(server, folder);
+        f.setting(kSection, QStringLiteral("ftpRetries"), QString::number(retries));
+        f.ftp->LoadSettings(kSection);
+        const QString error = f.upload(f.makeFile(QStringLiteral("liste.csv"), "1;2\r\n"));
+        if (retries == 0) {
+            QVERIFY2(error.contains(QStringLiteral("127.0.0.1:%1").arg(relay.port)), qPrintable(error));
+            QCOMPARE(f.logResults(), QStringList{QStringLiteral("Fehler")});
+            QVERIFY(!QFile::exists(m_server.root + folder + QStringLiteral("/liste.csv")));
+            return;
+        }
+        QCOMPARE(error, QString());
+        QCOMPARE(f.ftp->Status(), int(FtpComplete));
+        QCOMPARE(remoteContent(m_server, folder + QStringLiteral("/liste.csv")), QByteArray("1;2\r\n"));
+        QCOMPARE(f.statuses, (QList<int>{FtpTransferring, FtpComplete}));
+        QCOMPARE(f.logResults(), (QStringList{QStringLiteral("Fehler"), QStringLiteral("OK")}));
+        QVERIFY2(f.logLines().at(0).at(7).startsWith(QLatin1String("Versuch 1 von 2: ")), qPrintable(f.logText()));
+        QVERIFY(f.logLines().at(1).at(7).startsWith(QLatin1String("Versuch 2 von 2: ")));
+        QVERIFY(f.ftp->Messages().contains(
+            QStringLiteral("Versuch 1 von 2 ist fehlgeschlagen; neuer Versuch in 0 Sekunden...")));
+    }
+
+    void cancelWhileWaitingToRetry()
+    {
+        Fixture f;
+        f.configure(m_server.withFault(QStringLiteral("port")), QStringLiteral("/"));
+        // Long enough that the test would notice: without the cancel it would try again after it.
+        f.setting(kSection, QStringLiteral("ftpRetryDelay"), QStringLiteral("600"));
+        f.ftp->LoadSettings(kSection);
+        bool cancelled = false;
+        f.ftp->ProcessEvents = [&] {
+            if (!cancelled && !f.ftp->Messages().isEmpty()
+                && f.ftp->Messages().last().contains(QLatin1String("neuer Versuch in 600 Sekunden"))) {
+                cancelled = true;
+                f.ftp->SetStatus(FtpCancelRequested);
+            }
+        };
+        QCOMPARE(f.upload(f.makeFile(QStringLiteral("a.xml"), "x")), QString());
+        QVERIFY(cancelled);
+        QCOMPARE(f.ftp->Status(), int(FtpCancelRequested));
+        QCOMPARE(f.ftp->Fault(), FtpFault::None);
+        QCOMPARE(f.logResults(), QStringList{QStringLiteral("Fehler")});
     }
 };
 

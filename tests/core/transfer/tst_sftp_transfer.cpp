@@ -198,13 +198,14 @@ private slots:
     {
         QTest::addColumn<QString>("login"); // "password", "key", "key without .pub"
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("atomic"); // upload as ".part", then rename
 
         // Folders: "@" stands for a new folder in the login's home, "@@" for its full path on the server.
         // clang-format off
-        QTest::newRow("password, folder in the home")      << QStringLiteral("password")         << QStringLiteral("@");
-        QTest::newRow("password, absolute folder")         << QStringLiteral("password")         << QStringLiteral("@@/");
-        QTest::newRow("key, folder in the home")           << QStringLiteral("key")              << QStringLiteral("@/Ä b/");
-        QTest::newRow("key without .pub, absolute folder") << QStringLiteral("key without .pub") << QStringLiteral("@@");
+        QTest::newRow("password, folder in the home")      << QStringLiteral("password")         << QStringLiteral("@")       << false;
+        QTest::newRow("password, absolute folder")         << QStringLiteral("password")         << QStringLiteral("@@/")     << true;
+        QTest::newRow("key, folder in the home")           << QStringLiteral("key")              << QStringLiteral("@/Ä b/")  << true;
+        QTest::newRow("key without .pub, absolute folder") << QStringLiteral("key without .pub") << QStringLiteral("@@")      << false;
         // clang-format on
     }
 
@@ -212,9 +213,11 @@ private slots:
     {
         QFETCH(QString, login);
         QFETCH(QString, folder);
+        QFETCH(bool, atomic);
         SKIP_WITHOUT_SSH_SERVER(m_server);
 
         Fixture f;
+        f.setting(QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
         const QString name = m_server.makeFolder();
         QString local = m_server.root + QLatin1Char('/') + name; // where the file lands
         if (folder.contains(QStringLiteral("Ä b"))) {
@@ -246,6 +249,10 @@ private slots:
                  qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY2(log.join(QLatin1Char('\n')).contains(opensshFingerprint(m_server.hostKeyPub)),
                  "the confirmed host key is named");
+        // Verified through the file's attributes on the server.
+        QVERIFY2(log.contains(QStringLiteral("Größe auf dem Server bestätigt (%1 Bytes).").arg(content.size())),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.contains(QStringLiteral("Datei katalog.xml.part wird umbenannt...")), atomic);
 
         // Progress: begins at 0 of the size, reaches the size, ends with 0 of 0.
         QVERIFY(f.progress.size() >= 3);
@@ -258,6 +265,7 @@ private slots:
         QCOMPARE(f.upload(f.makeFile(QStringLiteral("other/katalog.xml"), "<neu/>")), QString());
         QCOMPARE(readFile(local + QStringLiteral("/katalog.xml")), QByteArray("<neu/>"));
         QCOMPARE(f.ftp->Status(), int(FtpComplete));
+        QCOMPARE(QDir(local).entryList(QDir::Files), QStringList{QStringLiteral("katalog.xml")});
         QVERIFY(!f.leaks(m_server.password, QString()));
         QVERIFY(!f.leaks(ScramblePassword(m_server.password, f.app->PasswordKey()), QString()));
     }
@@ -426,11 +434,21 @@ private slots:
         QVERIFY(f.ftp->Messages().join(QLatin1Char('\n')).contains(QStringLiteral("Proxy wird für SFTP nicht")));
     }
 
+    void cancelInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("atomic");
+
+        QTest::newRow("plain") << false;
+        QTest::newRow("atomic") << true;
+    }
+
     void cancelInTheMiddle()
     {
+        QFETCH(bool, atomic);
         SKIP_WITHOUT_SSH_SERVER(m_server);
         Fixture f;
         const QString folder = m_server.makeFolder();
+        f.setting(QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
         f.configure(m_server, folder);
         f.ftp->OnProgress = [&f](const FtpProgress& p) {
             if (p.bytesSent > 0 && f.ftp->Status() == FtpTransferring) {
@@ -448,6 +466,8 @@ private slots:
         QVERIFY(!f.statuses.contains(FtpComplete));
         QVERIFY(QFileInfo(m_server.root + QLatin1Char('/') + folder + QStringLiteral("/gross.zip")).size()
                 < qint64(200) * 1024 * 1024);
+        // Atomic: neither the final name nor the ".part" file is left behind.
+        QCOMPARE(QDir(m_server.root + QLatin1Char('/') + folder).entryList(QDir::Files).isEmpty(), atomic);
     }
 };
 
