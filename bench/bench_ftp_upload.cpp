@@ -1,7 +1,9 @@
 // Uploading a 200 MB file on loopback: TftpTransfer against the curl tool
 // (`curl -T`) to the same server, plain FTP, FTP over TLS and SFTP, best of 3
 // each, in one run. Goal: the engine reaches at least 0.9 × the curl tool's
-// MB/s.
+// MB/s. The engine always verifies the stored size; on plain FTP it also
+// uploads atomically (".part", verified, renamed) in each round. Goal: that
+// costs at most 5 % over the curl tool's bare transfer.
 //
 // The servers are the test servers of scripts/ftp-server and
 // scripts/ssh-server; the connection facts come from the same environment
@@ -216,6 +218,7 @@ int main(int argc, char** argv)
         ftp.SetSettings(target.settings);
         double bestEngine = 1e9;
         double bestCurl = 1e9;
+        double bestAtomic = 1e9;
         try {
             for (int round = 1; round <= kRounds; ++round) {
                 const double curlSeconds = uploadWithCurl(target, file, curlName);
@@ -223,6 +226,17 @@ int main(int argc, char** argv)
                 const double engineSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
                 if (curlSeconds < 0 || engineSeconds < 0) {
                     return 1;
+                }
+                if (target.settings.ftpType == 0) {
+                    FtpSettings atomic = target.settings;
+                    atomic.atomicUpload = true;
+                    ftp.SetSettings(atomic);
+                    const double atomicSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
+                    ftp.SetSettings(target.settings);
+                    if (atomicSeconds < 0) {
+                        return 1;
+                    }
+                    bestAtomic = std::min(bestAtomic, atomicSeconds);
                 }
                 std::printf("%s round %d: curl %.1f MB/s, TftpTransfer %.1f MB/s (%lld progress reports)\n",
                             target.label,
@@ -244,6 +258,15 @@ int main(int argc, char** argv)
                     megabytesPerSecond(bestCurl),
                     megabytesPerSecond(bestEngine),
                     bestCurl / bestEngine);
+        if (target.settings.ftpType == 0) {
+            std::printf("%s best of %d: atomic and verified %.1f MB/s, %+.1f %% time against the curl tool's bare "
+                        "transfer (goal <= 5 %%), %+.1f %% against the engine's verified upload\n",
+                        target.label,
+                        kRounds,
+                        megabytesPerSecond(bestAtomic),
+                        (bestAtomic / bestCurl - 1) * 100,
+                        (bestAtomic / bestEngine - 1) * 100);
+        }
         QFile::remove(target.root + QLatin1Char('/') + engineName);
         QFile::remove(target.root + QLatin1Char('/') + curlName);
     }

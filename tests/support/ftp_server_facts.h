@@ -2,12 +2,11 @@
 
 #include "app/ini_file.h"
 #include "app/password_scrambler.h"
+#include "server_facts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QUuid>
 
 /**
  * Where a test FTP server listens and how to log in, as scripts/ftp-server
@@ -56,13 +55,11 @@ struct FtpServer
      */
     FtpServer withFault(const QString& fault) const
     {
-        FtpServer s = valid() ? *this
-                              : FtpServer{QStringLiteral("127.0.0.1"),
-                                          21,
-                                          QStringLiteral("ftpuser"),
-                                          QStringLiteral("Geheim-7391"),
-                                          {},
-                                          {}};
+        FtpServer s =
+            valid()
+                ? *this
+                : FtpServer{
+                    QStringLiteral("127.0.0.1"), 21, QStringLiteral("ftpuser"), QStringLiteral("Geheim-7391"), {}, {}};
         if (fault == QLatin1String("port")) {
             s.port = 1; // nothing listens there on loopback
         } else if (fault == QLatin1String("server")) {
@@ -74,25 +71,12 @@ struct FtpServer
     }
 
     /** A new empty folder on the server that its user may write into; returns its server path ("/t…"). */
-    QString makeFolder() const
-    {
-        const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        const QString path = root + QLatin1Char('/') + name;
-        QDir().mkpath(path);
-        QFile::setPermissions(path,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-                                  | QFile::ExeOther);
-        return QStringLiteral("/") + name;
-    }
+    QString makeFolder() const { return QStringLiteral("/") + MakeOpenFolder(root); }
 
     static FtpServer fromEnvironment()
     {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         FtpServer s;
-        for (const QString& key : env.keys()) {
-            s.set(key.toUtf8(), env.value(key));
-        }
+        ReadEnvironmentFacts([&s](const QByteArray& name, const QString& value) { s.set(name, value); });
         return s;
     }
 
@@ -133,9 +117,9 @@ private:
  * because QSKIP in a helper function would only leave the helper. For test
  * files, which include QTest themselves.
  */
-#define SKIP_WITHOUT_FTP_SERVER(server)                                                                              \
-    do {                                                                                                             \
-        if (!(server).valid()) {                                                                                     \
-            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");                      \
-        }                                                                                                            \
+#define SKIP_WITHOUT_FTP_SERVER(server)                                                                                \
+    do {                                                                                                               \
+        if (!(server).valid()) {                                                                                       \
+            QSKIP("no FTP test server (PORTELO_FTP_HOST is not set; scripts/test starts one)");                        \
+        }                                                                                                              \
     } while (false)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "server_facts.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QUuid>
 
 /**
  * Where the test SSH server listens and how to log in, as scripts/ssh-server
@@ -43,25 +43,12 @@ struct SshServer
     }
 
     /** A new empty folder in the start folder that the server's user may write into; returns its name. */
-    QString makeFolder() const
-    {
-        const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        const QString path = root + QLatin1Char('/') + name;
-        QDir().mkpath(path);
-        QFile::setPermissions(path,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-                                  | QFile::ExeOther);
-        return name;
-    }
+    QString makeFolder() const { return MakeOpenFolder(root); }
 
     static SshServer fromEnvironment()
     {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         SshServer s;
-        for (const QString& name : env.keys()) {
-            s.set(name.toUtf8(), env.value(name));
-        }
+        ReadEnvironmentFacts([&s](const QByteArray& name, const QString& value) { s.set(name, value); });
         return s;
     }
 

@@ -412,7 +412,7 @@ private slots:
         }
         // The stored password is scrambled, not encrypted: the help must not promise more.
         QVERIFY(r.out.contains(QLatin1String("verschleiert")));
-        QVERIFY(!r.out.contains(QLatin1String("verschlüsselt als")));
+        QVERIFY(!r.out.contains(QStringLiteral("verschlüsselt als")));
     }
 
     void databaseNotReachable()

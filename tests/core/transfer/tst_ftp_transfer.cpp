@@ -66,60 +66,19 @@ struct PrivateServer
     ~PrivateServer() { run(QStringLiteral("stop")); }
 };
 
-/** The SITE proxy of data/site_proxy.py on a port of its own. */
-struct SiteProxy
+/** A server of one of the Python scripts in data/, on a port of its own that it writes to a file. */
+struct PythonServer
 {
     QTemporaryDir dir;
     QProcess process;
     int port = 0;
 
-    bool start(const QString& user, const QString& password)
+    bool start(const QString& script, const QStringList& arguments)
     {
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
         const QString portFile = dir.filePath(QStringLiteral("port"));
-        process.start(python,
-                      {QStringLiteral(PORTELO_TEST_DATA "/site_proxy.py"), portFile, logFile(), user, password});
-        if (!process.waitForStarted(10000)) {
-            return false;
-        }
-        for (int i = 0; i < 200 && port == 0; ++i) {
-            QFile f(portFile);
-            if (f.open(QIODevice::ReadOnly)) {
-                port = f.readAll().trimmed().toInt();
-            } else {
-                QThread::msleep(25);
-            }
-        }
-        return port > 0;
-    }
-
-    QString logFile() const { return dir.filePath(QStringLiteral("proxy.log")); }
-    QString log() const
-    {
-        QFile f(logFile());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    ~SiteProxy()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-/** A server of data/faulty_servers.py: a relay that drops the first connection, or an FTP server with faults. */
-struct FaultyServer
-{
-    QTemporaryDir dir;
-    QProcess process;
-    int port = 0;
-
-    bool start(const QStringList& arguments)
-    {
-        const QString portFile = dir.filePath(QStringLiteral("port"));
-        process.start(QStringLiteral("python3"),
-                      QStringList{QStringLiteral(PORTELO_TEST_DATA "/faulty_servers.py"), portFile} + arguments);
+        process.start(python, QStringList{QStringLiteral(PORTELO_TEST_DATA "/") + script, portFile} + arguments);
         if (!process.waitForStarted(10000)) {
             return false;
         }
@@ -134,6 +93,37 @@ struct FaultyServer
         return port > 0;
     }
 
+    ~PythonServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+/** The SITE proxy of data/site_proxy.py. */
+struct SiteProxy : PythonServer
+{
+    bool start(const QString& user, const QString& password)
+    {
+        return PythonServer::start(QStringLiteral("site_proxy.py"), {logFile(), user, password});
+    }
+
+    QString logFile() const { return dir.filePath(QStringLiteral("proxy.log")); }
+    QString log() const
+    {
+        QFile f(logFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+/** A server of data/faulty_servers.py: a relay that drops the first connection, or an FTP server with faults. */
+struct FaultyServer : PythonServer
+{
+    bool start(const QStringList& arguments)
+    {
+        return PythonServer::start(QStringLiteral("faulty_servers.py"), arguments);
+    }
+
     /** The FTP server in mode, storing into root(). */
     bool startFtp(const QString& mode) { return start({QStringLiteral("ftp"), mode, root()}); }
     /** Where the FTP server stores uploads, apart from the port file. */
@@ -146,12 +136,6 @@ struct FaultyServer
     FtpServer facts() const
     {
         return FtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("u"), QStringLiteral("Pw-4711"), root(), {}};
-    }
-
-    ~FaultyServer()
-    {
-        process.kill();
-        process.waitForFinished();
     }
 };
 

@@ -21,36 +21,16 @@ import struct
 import sys
 import threading
 
+from test_sockets import announce, pump
+
 port_file, kind = sys.argv[1:3]
-
-
-def announce(port):
-    with open(port_file + ".tmp", "w") as f:
-        f.write(str(port))
-    os.replace(port_file + ".tmp", port_file)
-
-
-def pump(source, target):
-    try:
-        while True:
-            data = source.recv(65536)
-            if not data:
-                break
-            target.sendall(data)
-    except OSError:
-        pass
-    for s in (source, target):
-        try:
-            s.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
 
 
 def drop_first(target_port):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
-    announce(listener.getsockname()[1])
+    announce(port_file, listener.getsockname()[1])
     first = True
     while True:
         client, _ = listener.accept()
@@ -154,7 +134,7 @@ def ftp(mode, root):
     Ftp.root = root
     server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Ftp)
     server.daemon_threads = True
-    announce(server.server_address[1])
+    announce(port_file, server.server_address[1])
     server.serve_forever()
 
 

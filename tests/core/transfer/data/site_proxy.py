@@ -11,10 +11,11 @@ The chosen port is written to PORT_FILE; every command received before the
 relay starts is appended to LOG_FILE (PASS without its value).
 """
 
-import os
 import socket
 import sys
 import threading
+
+from test_sockets import announce, pump
 
 port_file, log_file, proxy_user, proxy_password = sys.argv[1:5]
 log_lock = threading.Lock()
@@ -24,22 +25,6 @@ def log(line):
     with log_lock:
         with open(log_file, "a", encoding="utf-8") as f:
             f.write(line + "\n")
-
-
-def pump(source, target):
-    try:
-        while True:
-            data = source.recv(65536)
-            if not data:
-                break
-            target.sendall(data)
-    except OSError:
-        pass
-    for s in (source, target):
-        try:
-            s.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
 
 
 def serve(client):
@@ -95,9 +80,7 @@ def main():
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", 0))
     server.listen(8)
-    with open(port_file + ".tmp", "w") as f:
-        f.write(str(server.getsockname()[1]))
-    os.replace(port_file + ".tmp", port_file)
+    announce(port_file, server.getsockname()[1])
     while True:
         client, _ = server.accept()
         threading.Thread(target=serve, args=(client,), daemon=True).start()
