@@ -1,6 +1,6 @@
 // Uploading a 200 MB file on loopback: TftpTransfer against the curl tool
-// (`curl -T`) to the same server, plain FTP, FTP over TLS and SFTP, best of 3
-// each, in one run. Goal: the engine reaches at least 0.9 × the curl tool's
+// (`curl -T`) to the same server, plain FTP, FTP over TLS and SFTP, medians of
+// 5 rounds each, in one run. Goal: the engine reaches at least 0.9 × the curl tool's
 // MB/s. The engine always verifies the stored size; on plain FTP it also
 // uploads atomically (".part", verified, renamed) in each round. Goal: that
 // costs at most 5 % over the curl tool's bare transfer.
@@ -17,6 +17,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
+#include "bench_timing.h"
 #include "ftp_server_facts.h"
 #include "ssh_server_facts.h"
 #include "transfer/ftp_transfer.h"
@@ -33,11 +34,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr qint64 kFileSize = 200LL * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 /** A UserInteraction that prints what it is asked; the benchmark never expects a dialog. */
 class PrintingInteraction : public UserInteraction
@@ -216,27 +218,45 @@ int main(int argc, char** argv)
     int result = 0;
     for (const Target& target : targets(server, ssh, knownHosts)) {
         ftp.SetSettings(target.settings);
-        double bestEngine = 1e9;
-        double bestCurl = 1e9;
-        double bestAtomic = 1e9;
+        std::vector<double> engineTimes;
+        std::vector<double> curlTimes;
+        std::vector<double> atomicTimes;
         try {
             for (int round = 1; round <= kRounds; ++round) {
-                const double curlSeconds = uploadWithCurl(target, file, curlName);
-                reports = 0;
-                const double engineSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
-                if (curlSeconds < 0 || engineSeconds < 0) {
+                // Each round starts with another of the uploads, so that none always meets the
+                // disk still writing the one before.
+                const bool atomicToo = target.settings.ftpType == 0;
+                double curlSeconds = -1;
+                double engineSeconds = -1;
+                double atomicSeconds = 0;
+                for (int k = 0; k < 3; ++k) {
+                    switch ((round + k) % 3) {
+                    case 0:
+                        curlSeconds = uploadWithCurl(target, file, curlName);
+                        break;
+                    case 1:
+                        reports = 0;
+                        engineSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
+                        break;
+                    default:
+                        if (atomicToo) {
+                            FtpSettings atomic = target.settings;
+                            atomic.atomicUpload = true;
+                            ftp.SetSettings(atomic);
+                            atomicSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
+                            ftp.SetSettings(target.settings);
+                        }
+                    }
+                }
+                if (curlSeconds < 0 || engineSeconds < 0 || atomicSeconds < 0) {
                     return 1;
                 }
-                if (target.settings.ftpType == 0) {
-                    FtpSettings atomic = target.settings;
-                    atomic.atomicUpload = true;
-                    ftp.SetSettings(atomic);
-                    const double atomicSeconds = uploadWithEngine(ftp, target, engineFile, engineName);
-                    ftp.SetSettings(target.settings);
-                    if (atomicSeconds < 0) {
-                        return 1;
-                    }
-                    bestAtomic = std::min(bestAtomic, atomicSeconds);
+                if (atomicToo) {
+                    std::printf("%s round %d: atomic and verified %.1f MB/s\n",
+                                target.label,
+                                round,
+                                megabytesPerSecond(atomicSeconds));
+                    atomicTimes.push_back(atomicSeconds);
                 }
                 std::printf("%s round %d: curl %.1f MB/s, TftpTransfer %.1f MB/s (%lld progress reports)\n",
                             target.label,
@@ -244,28 +264,32 @@ int main(int argc, char** argv)
                             megabytesPerSecond(curlSeconds),
                             megabytesPerSecond(engineSeconds),
                             reports);
-                bestCurl = std::min(bestCurl, curlSeconds);
-                bestEngine = std::min(bestEngine, engineSeconds);
+                curlTimes.push_back(curlSeconds);
+                engineTimes.push_back(engineSeconds);
             }
         } catch (const AppError& error) {
             std::fprintf(stderr, "engine failed: %s\n", error.what());
             result = 1;
             break;
         }
-        std::printf("%s best of %d: curl %.1f MB/s, TftpTransfer %.1f MB/s, ratio %.2f (goal >= 0.9)\n",
+        // Medians: on a shared machine a single round can be far off either way.
+        const double curlMedian = median(curlTimes);
+        const double engineMedian = median(engineTimes);
+        std::printf("%s median of %d: curl %.1f MB/s, TftpTransfer %.1f MB/s, ratio %.2f (goal >= 0.9)\n",
                     target.label,
                     kRounds,
-                    megabytesPerSecond(bestCurl),
-                    megabytesPerSecond(bestEngine),
-                    bestCurl / bestEngine);
-        if (target.settings.ftpType == 0) {
-            std::printf("%s best of %d: atomic and verified %.1f MB/s, %+.1f %% time against the curl tool's bare "
-                        "transfer (goal <= 5 %%), %+.1f %% against the engine's verified upload\n",
+                    megabytesPerSecond(curlMedian),
+                    megabytesPerSecond(engineMedian),
+                    curlMedian / engineMedian);
+        if (!atomicTimes.empty()) {
+            const double atomicMedian = median(atomicTimes);
+            std::printf("%s median of %d: atomic and verified %.1f MB/s, %+.1f %% time against the curl tool's "
+                        "bare transfer (goal <= 5 %%), %+.1f %% against the engine's verified upload\n",
                         target.label,
                         kRounds,
-                        megabytesPerSecond(bestAtomic),
-                        (bestAtomic / bestCurl - 1) * 100,
-                        (bestAtomic / bestEngine - 1) * 100);
+                        megabytesPerSecond(atomicMedian),
+                        (atomicMedian / curlMedian - 1) * 100,
+                        (atomicMedian / engineMedian - 1) * 100);
         }
         QFile::remove(target.root + QLatin1Char('/') + engineName);
         QFile::remove(target.root + QLatin1Char('/') + curlName);
