@@ -8,6 +8,7 @@
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_transfer.h"
 #include "transfer/upload_log.h"
+#include "upload_attempt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -233,15 +234,7 @@ struct Fixture
     }
 
     /** Upload that reports an AppError as its message (empty when none was thrown). */
-    QString upload(const QString& path)
-    {
-        try {
-            ftp->Upload(path);
-        } catch (const AppError& e) {
-            return e.message();
-        }
-        return QString();
-    }
+    QString upload(const QString& path) { return UploadError(*ftp, path); }
 };
 
 QByteArray remoteContent(const FtpServer& server, const QString& remotePath)

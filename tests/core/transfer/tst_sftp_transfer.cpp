@@ -7,6 +7,7 @@
 #include "ssh_server_facts.h"
 #include "test_files.h"
 #include "transfer/ftp_transfer.h"
+#include "upload_attempt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,15 +87,7 @@ struct Fixture
     }
 
     /** Upload that reports an AppError as its message (empty when none was thrown). */
-    QString upload(const QString& path)
-    {
-        try {
-            ftp->Upload(path);
-        } catch (const AppError& e) {
-            return e.message();
-        }
-        return QString();
-    }
+    QString upload(const QString& path) { return UploadError(*ftp, path); }
 
     /** Whether the password shows anywhere in what the engine showed or kept. */
     bool leaks(const QString& password, const QString& error) const
