@@ -869,6 +869,25 @@ private slots:
             QStringLiteral("Versuch 1 von 2 ist fehlgeschlagen; neuer Versuch in 0 Sekunden...")));
     }
 
+    void retryAfterABusyReply()
+    {
+        // A 4xx reply after the login passes: the next try stores the file; the status goes to 1 once.
+        FaultyServer faulty;
+        QVERIFY2(faulty.startFtp(QStringLiteral("busy-once")), "data/faulty_servers.py runs with python3");
+        Fixture f;
+        f.configure(faulty.facts(), QStringLiteral("/"));
+        f.setting(kSection, QStringLiteral("ftpRetries"), QStringLiteral("1"));
+        f.ftp->LoadSettings(kSection);
+        QCOMPARE(f.upload(f.makeFile(QStringLiteral("liste.csv"), "1;2\r\n")), QString());
+        QCOMPARE(f.ftp->Status(), int(FtpComplete));
+        QCOMPARE(f.statuses, (QList<int>{FtpTransferring, FtpComplete}));
+        QCOMPARE(f.logResults(), (QStringList{QStringLiteral("Fehler"), QStringLiteral("OK")}));
+        QVERIFY2(f.logLines().at(0).at(7).contains(QLatin1String("450")), qPrintable(f.logText()));
+        QFile stored(faulty.root() + QStringLiteral("/liste.csv"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("1;2\r\n"));
+    }
+
     void cancelWhileWaitingToRetry()
     {
         Fixture f;

@@ -7,7 +7,9 @@ drops at night and is back a moment later.
 ftp MODE: a tiny FTP server that stores every upload in ROOT, but shorter
 than received for MODE "truncate" (SIZE tells the stored size) and
 "nosize" (no SIZE; "LIST name" tells it), and whole for MODE "nothing"
-(neither SIZE nor LIST).
+(neither SIZE nor LIST) and "busy-once" (the first STOR of the server's
+life is answered "450", as by a server that is busy for a moment; SIZE
+tells the stored size).
 
 Usage: faulty_servers.py PORT_FILE drop-first TARGET_PORT
        faulty_servers.py PORT_FILE ftp MODE ROOT
@@ -48,6 +50,7 @@ def drop_first(target_port):
 class Ftp(socketserver.StreamRequestHandler):
     mode = "truncate"
     root = "."
+    busy_replies_left = 1
 
     def reply(self, line):
         self.wfile.write((line + "\r\n").encode())
@@ -88,6 +91,10 @@ class Ftp(socketserver.StreamRequestHandler):
                     self.reply("229 Entering Extended Passive Mode (|||%d|)" % port)
                 else:
                     self.reply("227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port // 256, port % 256))
+            elif verb == "STOR" and self.mode == "busy-once" and Ftp.busy_replies_left > 0:
+                Ftp.busy_replies_left -= 1
+                self.passive.close()
+                self.reply("450 file busy, try again later")
             elif verb == "STOR":
                 self.reply("150 send it")
                 connection = self.data_connection()
@@ -98,11 +105,12 @@ class Ftp(socketserver.StreamRequestHandler):
                         break
                     received += chunk
                 connection.close()
-                stored = received if self.mode == "nothing" else received[: len(received) // 2]
+                whole = self.mode in ("nothing", "busy-once")
+                stored = received if whole else received[: len(received) // 2]
                 with open(self.path(argument), "wb") as f:
                     f.write(stored)
                 self.reply("226 stored")
-            elif verb == "SIZE" and self.mode == "truncate":
+            elif verb == "SIZE" and self.mode in ("truncate", "busy-once"):
                 if os.path.exists(self.path(argument)):
                     self.reply("213 %d" % os.path.getsize(self.path(argument)))
                 else:
