@@ -192,11 +192,8 @@ private:
     void writeLog(UploadLogEntry entry);
     /** text with every password of the settings replaced by "****". */
     QString withoutPasswords(QString text) const;
-    /**
-     * curl_easy_perform for the CURL handle curl in the multi handle multi (or on its own without one),
-     * returning between turns of the owner's events; a CURLcode.
-     */
-    static int performResponsively(void* multi, void* curl, Run& run);
+    /** Throws the error of a refused SSH host key (unknown or changed), setting Fault() to match. */
+    [[noreturn]] void throwHostKeyRefused();
     void addMessage(const QString& line, bool statusText);
 
     const TAppMod& m_app;
