@@ -4,11 +4,10 @@
 #include "app/messages.h"
 #include "app/password_scrambler.h"
 #include "ftp_server_facts.h"
-#include "scripted_user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_transfer.h"
 #include "transfer/upload_log.h"
-#include "upload_attempt.h"
+#include "upload_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,88 +139,15 @@ struct FaultyServer : PythonServer
     }
 };
 
-/** An installation with its settings file, the message file, scripted dialogs and one engine. */
-struct Fixture
+/** An upload installation with the format's FTP account. */
+struct Fixture : UploadInstallation
 {
-    QTemporaryDir dir;
-    QString prog;
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TftpTransfer> ftp;
-    QList<int> statuses;
-    QList<FtpProgress> progress;
-
-    Fixture()
-    {
-        prog = dir.filePath(QStringLiteral("prog/"));
-        QDir().mkpath(prog);
-        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
-                    prog + QStringLiteral("hvPTLStr.ini"));
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        ftp = std::make_unique<TftpTransfer>(*app, ui);
-        ftp->OnStatus = [this](TftpTransfer& engine, int status) {
-            Q_ASSERT(&engine == ftp.get());
-            statuses.append(status);
-        };
-        ftp->OnProgress = [this](const FtpProgress& p) { progress.append(p); };
-        // Faults must end on their own, quickly, whatever the defaults are.
-        ftp->SetTimeouts(10, 10, 10);
-    }
-
-    void setting(const QString& section, const QString& key, const QString& value) const
-    {
-        TIniFile(app->SettingsFile()).WriteString(section, key, value);
-    }
-
-    QString msg(const char* key) const { return GetMessageText(app->MessageFile(), QLatin1String(key)); }
-
     /** The format section's FTP keys for server; the folder key is left out when folder is null. */
     void configure(const FtpServer& server, const QString& folder, bool passive = true, int type = 0) const
     {
         server.writeSettings(app->SettingsFile(), kSection, folder, app->PasswordKey());
         setting(kSection, QStringLiteral("ftpPassivMode"), passive ? QStringLiteral("1") : QStringLiteral("0"));
         setting(kSection, QStringLiteral("FTPTyp"), QString::number(type));
-    }
-
-    /** The lines of this month's upload log, each split into its fields. */
-    QList<QStringList> logLines() const
-    {
-        QFile f(TUploadLog(app->DataFolder()).FileFor(QDateTime::currentDateTime()));
-        QList<QStringList> lines;
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (!line.trimmed().isEmpty()) {
-                    lines.append(QString::fromUtf8(line.trimmed()).split(QLatin1Char('\t')));
-                }
-            }
-        }
-        return lines;
-    }
-
-    /** The result field of each log line, oldest first. */
-    QStringList logResults() const
-    {
-        QStringList results;
-        for (const QStringList& fields : logLines()) {
-            results.append(fields.value(6));
-        }
-        return results;
-    }
-
-    QString logText() const
-    {
-        QFile f(TUploadLog(app->DataFolder()).FileFor(QDateTime::currentDateTime()));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    QString makeFile(const QString& name, const QByteArray& content) const
-    {
-        const QString path = dir.filePath(QStringLiteral("local/") + name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
     }
 
     QString makeLargeFile(const QString& name, qint64 size) const
@@ -232,34 +158,12 @@ struct Fixture
         f.resize(size);
         return path;
     }
-
-    /** Upload that reports an AppError as its message (empty when none was thrown). */
-    QString upload(const QString& path) { return UploadError(*ftp, path); }
 };
 
 QByteArray remoteContent(const FtpServer& server, const QString& remotePath)
 {
     QFile f(server.root + remotePath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-/** Whether a password shows anywhere in what the engine showed or kept. */
-bool leaks(const Fixture& f, const QString& password, const QString& error)
-{
-    if (error.contains(password)) {
-        return true;
-    }
-    for (const QString& line : f.ftp->Messages()) {
-        if (line.contains(password)) {
-            return true;
-        }
-    }
-    for (const FtpProgress& p : f.progress) {
-        if (p.text.contains(password)) {
-            return true;
-        }
-    }
-    return f.ui.messages().join(QLatin1Char('\n')).contains(password) || f.logText().contains(password);
 }
 
 } // namespace
@@ -430,7 +334,7 @@ private slots:
         QVERIFY2(!log.join(QLatin1Char('\n')).contains(QLatin1String("Content-Length")),
                  "the size request's made-up headers are no protocol lines");
         QVERIFY(!log.contains(QStringLiteral("->> RNFR katalog.xml.part")));
-        QVERIFY(!leaks(f, m_server.password, QString()));
+        QVERIFY(!f.leaks(m_server.password, QString()));
         const QList<QStringList> lines = f.logLines();
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.at(0).size(), 8);
@@ -540,7 +444,7 @@ private slots:
         QCOMPARE(f.ftp->Fault(), loginRefused ? FtpFault::LoginRefused : FtpFault::Other);
         QCOMPARE(f.logResults(), QStringList(tries, QStringLiteral("Fehler")));
         QVERIFY2(f.logLines().last().at(7).contains(cause), qPrintable(f.logText()));
-        QVERIFY(!leaks(f, server.password, error));
+        QVERIFY(!f.leaks(server.password, error));
     }
 
     void silentServerTimesOut()
@@ -661,8 +565,8 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("->> ") + site));
         QVERIFY(log.contains(QStringLiteral("->> USER ") + m_server.user));
         QCOMPARE(log.count(QStringLiteral("->> PASS ****")), 2);
-        QVERIFY(!leaks(f, m_server.password, QString()));
-        QVERIFY(!leaks(f, QStringLiteral("proxy-geheim"), QString()));
+        QVERIFY(!f.leaks(m_server.password, QString()));
+        QVERIFY(!f.leaks(QStringLiteral("proxy-geheim"), QString()));
 
         // A wrong proxy password fails at the proxy, before the target's login.
         f.setting(QStringLiteral("Settings"),
@@ -757,7 +661,7 @@ private slots:
             QCOMPARE(f.statuses, QList<int>{FtpTransferring});
         }
         QCOMPARE(f.logResults(), QStringList{logResult});
-        QVERIFY(!leaks(f, server.facts().password, message));
+        QVERIFY(!f.leaks(server.facts().password, message));
     }
 
     void atomicUploadReplacesTheOlderFile()

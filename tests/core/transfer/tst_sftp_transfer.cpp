@@ -3,11 +3,10 @@
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/password_scrambler.h"
-#include "scripted_user_interaction.h"
 #include "ssh_server_facts.h"
 #include "test_files.h"
 #include "transfer/ftp_transfer.h"
-#include "upload_attempt.h"
+#include "upload_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,36 +22,9 @@ namespace {
 
 const QString kSection = QStringLiteral("Motoso");
 
-/** An installation with its settings file, the message file, scripted dialogs and one engine set to SFTP. */
-struct Fixture
+/** An upload installation whose engine uploads over SFTP. */
+struct Fixture : UploadInstallation
 {
-    QTemporaryDir dir;
-    std::unique_ptr<TAppMod> app;
-    ScriptedUserInteraction ui;
-    std::unique_ptr<TftpTransfer> ftp;
-    QList<int> statuses;
-    QList<FtpProgress> progress;
-
-    Fixture()
-    {
-        const QString prog = dir.filePath(QStringLiteral("prog/"));
-        QDir().mkpath(prog);
-        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
-                    prog + QStringLiteral("hvPTLStr.ini"));
-        app = std::make_unique<TAppMod>(prog, dir.filePath(QStringLiteral("common")));
-        ftp = std::make_unique<TftpTransfer>(*app, ui);
-        ftp->OnStatus = [this](TftpTransfer&, int status) { statuses.append(status); };
-        ftp->OnProgress = [this](const FtpProgress& p) { progress.append(p); };
-        ftp->SetTimeouts(10, 10, 10);
-    }
-
-    void setting(const QString& key, const QString& value, const QString& section = kSection) const
-    {
-        TIniFile(app->SettingsFile()).WriteString(section, key, value);
-    }
-
-    QString msg(const char* key) const { return GetMessageText(app->MessageFile(), QLatin1String(key)); }
-
     QString knownHosts() const { return dir.filePath(QStringLiteral("ssh/known_hosts")); }
 
     /**
@@ -62,42 +34,21 @@ struct Fixture
      */
     void configure(const SshServer& server, const QString& folder, const QString& keyFile = {}, bool trusted = true)
     {
-        setting(QStringLiteral("FTPTyp"), QStringLiteral("2"));
-        setting(QStringLiteral("ftpServer"), server.host);
-        setting(QStringLiteral("ftpPort"), QString::number(server.port));
-        setting(QStringLiteral("ftpUserName"), server.user);
-        setting(QStringLiteral("ftpPassword"),
+        setting(kSection, QStringLiteral("FTPTyp"), QStringLiteral("2"));
+        setting(kSection, QStringLiteral("ftpServer"), server.host);
+        setting(kSection, QStringLiteral("ftpPort"), QString::number(server.port));
+        setting(kSection, QStringLiteral("ftpUserName"), server.user);
+        setting(kSection,
+                QStringLiteral("ftpPassword"),
                 keyFile.isEmpty() ? ScramblePassword(server.password, app->PasswordKey()) : QString());
-        setting(QStringLiteral("ftpFolder"), folder);
-        setting(QStringLiteral("sftpKeyFile"), keyFile);
-        setting(QStringLiteral("sftpKnownHosts"), knownHosts());
+        setting(kSection, QStringLiteral("ftpFolder"), folder);
+        setting(kSection, QStringLiteral("sftpKeyFile"), keyFile);
+        setting(kSection, QStringLiteral("sftpKnownHosts"), knownHosts());
         if (trusted) {
             QDir().mkpath(QFileInfo(knownHosts()).path());
             QVERIFY(writeFile(knownHosts(), server.knownHostsLine()));
         }
         ftp->LoadSettings(kSection);
-    }
-
-    QString makeFile(const QString& name, const QByteArray& content) const
-    {
-        const QString path = dir.filePath(QStringLiteral("local/") + name);
-        QDir().mkpath(QFileInfo(path).path());
-        writeFile(path, content);
-        return path;
-    }
-
-    /** Upload that reports an AppError as its message (empty when none was thrown). */
-    QString upload(const QString& path) { return UploadError(*ftp, path); }
-
-    /** Whether the password shows anywhere in what the engine showed or kept. */
-    bool leaks(const QString& password, const QString& error) const
-    {
-        QStringList all = ftp->Messages();
-        all << error << ui.messages();
-        for (const FtpProgress& p : progress) {
-            all << p.text;
-        }
-        return all.join(QLatin1Char('\n')).contains(password);
     }
 };
 
@@ -133,15 +84,15 @@ private slots:
     void sshSettings()
     {
         Fixture f;
-        f.setting(QStringLiteral("FTPTyp"), QStringLiteral("2"));
+        f.setting(kSection, QStringLiteral("FTPTyp"), QStringLiteral("2"));
         f.ftp->LoadSettings(kSection);
         QCOMPARE(f.ftp->Settings().ftpType, 2);
         QCOMPARE(f.ftp->Settings().sftpKeyFile, QString());
         // Without a value the known hosts live in the data folder.
         QCOMPARE(f.ftp->Settings().sftpKnownHosts, f.app->DataFolder() + QStringLiteral("known_hosts"));
 
-        f.setting(QStringLiteral("sftpKeyFile"), QStringLiteral(" /home/h/.ssh/id_ed25519 "));
-        f.setting(QStringLiteral("sftpKnownHosts"), QStringLiteral("/home/h/.ssh/known_hosts"));
+        f.setting(kSection, QStringLiteral("sftpKeyFile"), QStringLiteral(" /home/h/.ssh/id_ed25519 "));
+        f.setting(kSection, QStringLiteral("sftpKnownHosts"), QStringLiteral("/home/h/.ssh/known_hosts"));
         f.ftp->LoadSettings(kSection);
         QCOMPARE(f.ftp->Settings().sftpKeyFile, QStringLiteral("/home/h/.ssh/id_ed25519"));
         QCOMPARE(f.ftp->Settings().sftpKnownHosts, QStringLiteral("/home/h/.ssh/known_hosts"));
@@ -167,12 +118,12 @@ private slots:
         QFETCH(bool, incomplete);
 
         Fixture f;
-        f.setting(QStringLiteral("FTPTyp"), QStringLiteral("2"));
-        f.setting(QStringLiteral("ftpServer"), QStringLiteral("127.0.0.1"));
-        f.setting(QStringLiteral("ftpPort"), QStringLiteral("1")); // nothing listens there
-        f.setting(QStringLiteral("ftpUserName"), QStringLiteral("u"));
-        f.setting(QStringLiteral("ftpPassword"), ScramblePassword(password, f.app->PasswordKey()));
-        f.setting(QStringLiteral("sftpKeyFile"), keyFile);
+        f.setting(kSection, QStringLiteral("FTPTyp"), QStringLiteral("2"));
+        f.setting(kSection, QStringLiteral("ftpServer"), QStringLiteral("127.0.0.1"));
+        f.setting(kSection, QStringLiteral("ftpPort"), QStringLiteral("1")); // nothing listens there
+        f.setting(kSection, QStringLiteral("ftpUserName"), QStringLiteral("u"));
+        f.setting(kSection, QStringLiteral("ftpPassword"), ScramblePassword(password, f.app->PasswordKey()));
+        f.setting(kSection, QStringLiteral("sftpKeyFile"), keyFile);
         f.ftp->LoadSettings(kSection);
         const QString error = f.upload(f.makeFile(QStringLiteral("a.xml"), "x"));
         if (incomplete) {
@@ -210,7 +161,7 @@ private slots:
         SKIP_WITHOUT_SSH_SERVER(m_server);
 
         Fixture f;
-        f.setting(QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
+        f.setting(kSection, QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
         const QString name = m_server.makeFolder();
         QString local = m_server.root + QLatin1Char('/') + name; // where the file lands
         if (folder.contains(QStringLiteral("Ä b"))) {
@@ -417,9 +368,9 @@ private slots:
         Fixture f;
         const QString folder = m_server.makeFolder();
         // A proxy that does not exist: going through it would fail.
-        f.setting(QStringLiteral("Proxy"), QStringLiteral("1"), QStringLiteral("Settings"));
-        f.setting(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"), QStringLiteral("Settings"));
-        f.setting(QStringLiteral("ProxyPort"), QStringLiteral("1"), QStringLiteral("Settings"));
+        f.setting(QStringLiteral("Settings"), QStringLiteral("Proxy"), QStringLiteral("1"));
+        f.setting(QStringLiteral("Settings"), QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
+        f.setting(QStringLiteral("Settings"), QStringLiteral("ProxyPort"), QStringLiteral("1"));
         f.configure(m_server, folder);
         QVERIFY(f.ftp->Settings().proxy);
         QCOMPARE(f.upload(f.makeFile(QStringLiteral("a.xml"), "x")), QString());
@@ -441,7 +392,7 @@ private slots:
         SKIP_WITHOUT_SSH_SERVER(m_server);
         Fixture f;
         const QString folder = m_server.makeFolder();
-        f.setting(QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
+        f.setting(kSection, QStringLiteral("ftpAtomicUpload"), atomic ? QStringLiteral("1") : QStringLiteral("0"));
         f.configure(m_server, folder);
         f.ftp->OnProgress = [&f](const FtpProgress& p) {
             if (p.bytesSent > 0 && f.ftp->Status() == FtpTransferring) {
