@@ -378,7 +378,9 @@ void TPartRefEditor::SetMainGroup(int mainGroup)
     if (m_data == nullptr) {
         return;
     }
+    m_mainGroup.reset();
     m_data->LoadQueryIntoTable(kSubGroupsSql, {{QStringLiteral("hptgrpnr"), mainGroup}}, m_subGroups);
+    m_mainGroup = mainGroup;
     m_subGroups.First();
     const Field* code = m_subGroups.FindField(kSubGroupCode);
     SetSubGroup(code != nullptr && !m_subGroups.Eof() ? code->AsString() : QString());

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class ProgressSink;
 class TAppMod;
@@ -122,6 +123,8 @@ public:
     void SetView(View view);
     /** The sub-groups follow the main group; the first of them becomes current. */
     void SetMainGroup(int mainGroup);
+    /** The main group whose sub-groups SubGroups() holds; empty before the first. */
+    std::optional<int> CurrentMainGroup() const { return m_mainGroup; }
     /** In the view "Alle" the part table shows the parts of this sub-group. */
     void SetSubGroup(const QString& subGroupCode);
     const QString& CurrentSubGroup() const { return m_subGroup; }
@@ -192,5 +195,6 @@ private:
     const QHash<QString, QString>* m_loadingCategories = nullptr; // while the parts load: code → category
 
     View m_view = View::All;
+    std::optional<int> m_mainGroup;
     QString m_subGroup;
 };

@@ -372,7 +372,8 @@ void TPartRefEditDlg::grdMainGroupsRowChanged()
         return;
     }
     const int mainGroup = m_editor.MainGroups().CellValue(row, column).toInt();
-    if (!run([&] { m_editor.SetMainGroup(mainGroup); })) {
+    // On opening the editor holds the first main group's sub-groups already: no second query.
+    if (m_editor.CurrentMainGroup() != mainGroup && !run([&] { m_editor.SetMainGroup(mainGroup); })) {
         return;
     }
     if (m_subGroupsModel->rowCount() > 0) {

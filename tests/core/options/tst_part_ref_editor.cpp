@@ -349,6 +349,7 @@ private slots:
             subGroups,
             QStringList({QStringLiteral("103"), QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104")}));
         QCOMPARE(m_editor->CurrentSubGroup(), QStringLiteral("103"));
+        QCOMPARE(m_editor->CurrentMainGroup(), std::optional<int>(1));
         m_editor->SetView(TPartRefEditor::View::All);
         TMemTable& parts = m_editor->Parts();
         QStringList names;
@@ -361,6 +362,7 @@ private slots:
                               QStringLiteral("Kraftstoffpumpe")}));
 
         m_editor->SetMainGroup(10);
+        QCOMPARE(m_editor->CurrentMainGroup(), std::optional<int>(10));
         QCOMPARE(m_editor->SubGroups().RecordCount(), 1);
         QCOMPARE(m_editor->CurrentSubGroup(), QStringLiteral("X01"));
         QCOMPARE(parts.RecordCount(), 2);
