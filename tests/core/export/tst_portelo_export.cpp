@@ -919,7 +919,8 @@ private slots:
             p.waitForFinished(20);
         }
         ::close(fd);
-        QVERIFY(p.waitForFinished(60000));
+        // The loop may have seen the end already; waiting on a finished process would report a failure.
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(signalled, qPrintable(err));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
