@@ -7,12 +7,11 @@
 //
 // The servers are the test servers of scripts/ftp-server and
 // scripts/ssh-server; the connection facts come from the same environment
-// variables as the tests (SFTP is left out without an SSH server):
-//
-//   sudo scripts/ftp-server start; sudo scripts/ssh-server start
-//   set -a; . /tmp/portelo-ftpserver/ftp-server.env; . /tmp/portelo-sshserver/ssh-server.env; set +a
-//   build/bin/bench_ftp_upload
-//   sudo scripts/ftp-server stop; sudo scripts/ssh-server stop
+// variables as the tests (SFTP is left out without an SSH server).
+// bench/ftp_upload.sh starts them, runs this program and stops them again; it
+// can also put a rate limit on loopback, so the uploads run as over a real
+// line (--link 100mbit). Arguments name the kinds to run (plain, tls, sftp;
+// all without any).
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
@@ -121,8 +120,11 @@ double uploadWithCurl(const Target& target, const QString& file, const QString& 
     return arrived(target, name) ? seconds : -1;
 }
 
-QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString& knownHosts)
+QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString& knownHosts, QStringList wanted)
 {
+    if (wanted.isEmpty()) {
+        wanted = {QStringLiteral("plain"), QStringLiteral("tls"), QStringLiteral("sftp")};
+    }
     QList<Target> list;
     for (const bool tls : {false, true}) {
         Target t{tls ? "TLS  " : "plain",
@@ -141,9 +143,11 @@ QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString&
         t.settings.folder = QStringLiteral("/");
         t.settings.ftpType = tls ? 1 : 0;
         t.settings.caFile = tls ? ftp.ca : QString();
-        list.append(t);
+        if (wanted.contains(tls ? QStringLiteral("tls") : QStringLiteral("plain"))) {
+            list.append(t);
+        }
     }
-    if (ssh.valid()) {
+    if (ssh.valid() && wanted.contains(QStringLiteral("sftp"))) {
         // The curl tool has no known_hosts option; the one host-key check of a connection costs nothing here.
         Target t{"SFTP ",
                  ssh.root,
@@ -216,7 +220,10 @@ int main(int argc, char** argv)
     QFile::copy(file, dir.filePath(engineName));
     const QString engineFile = dir.filePath(engineName);
     int result = 0;
-    for (const Target& target : targets(server, ssh, knownHosts)) {
+    const QString link = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PORTELO_BENCH_LINK"));
+    std::printf("link: %s\n",
+                link.isEmpty() ? "loopback, unlimited" : qPrintable(QStringLiteral("loopback limited to ") + link));
+    for (const Target& target : targets(server, ssh, knownHosts, app.arguments().mid(1))) {
         ftp.SetSettings(target.settings);
         std::vector<double> engineTimes;
         std::vector<double> curlTimes;
