@@ -15,9 +15,9 @@
 
 #include "app/app_error.h"
 #include "app/app_mod.h"
-#include "app/user_interaction.h"
 #include "bench_timing.h"
 #include "ftp_server_facts.h"
+#include "silent_interaction.h"
 #include "ssh_server_facts.h"
 #include "transfer/ftp_transfer.h"
 
@@ -39,20 +39,6 @@ namespace {
 
 constexpr qint64 kFileSize = 200LL * 1024 * 1024;
 constexpr int kRounds = 5;
-
-/** A UserInteraction that prints what it is asked; the benchmark never expects a dialog. */
-class PrintingInteraction : public UserInteraction
-{
-public:
-    void ShowInfoMessage(const QString& text) override { std::fprintf(stderr, "info: %s\n", qPrintable(text)); }
-    void ShowErrorMessage(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    DialogResult AskQuestion(const QString&) override { return DialogResult::No; }
-    bool SelectFolder(const QString&, QString&) override { return false; }
-    bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
-    bool SelectOpenFiles(const QString&, const QString&, QStringList&) override { return false; }
-    bool SelectSaveFile(QString&, const QString&, const QString&) override { return false; }
-    bool AskDbServer(const std::function<bool(const QString&)>&, QString&) override { return false; }
-};
 
 // Random bytes: nothing on the way can make the transfer cheaper by compressing.
 bool createFile(const QString& path)
@@ -209,7 +195,7 @@ int main(int argc, char** argv)
     std::printf("setup: %lld MB file in %.1f s\n", kFileSize / (1024 * 1024), setup.elapsed() / 1000.0);
 
     const TAppMod appMod(prog, dir.filePath(QStringLiteral("common")));
-    PrintingInteraction ui;
+    SilentInteraction ui;
     TftpTransfer ftp(appMod, ui);
     // As a panel would: the texts are computed for every report and handed on.
     qint64 reports = 0;

@@ -32,6 +32,12 @@ QString FtpServerUrl(const QString& host, int port, const QString& scheme)
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString FtpRemotePath(QString folder, const QString& fileName)
+{
+    folder = withoutTrailingSlashes(folder);
+    return (folder.isEmpty() || folder == QLatin1String("/") ? folder : folder + QLatin1Char('/')) + fileName;
+}
+
 QString FtpUploadPath(QString folder, const QString& fileName)
 {
     folder = withoutTrailingSlashes(folder);

@@ -14,6 +14,9 @@
  */
 QString FtpServerUrl(const QString& host, int port, const QString& scheme = QStringLiteral("ftp"));
 
+/** The remote path as messages and the upload log name it: the folder as configured, then the name. */
+QString FtpRemotePath(QString folder, const QString& fileName);
+
 /**
  * The URL path that makes libcurl send one CWD with the folder exactly as
  * configured (an absolute folder keeps its leading "/", sent as %2F) and then

@@ -250,13 +250,7 @@ void TftpTransfer::Upload(const QString& localPath)
     }
     const FtpSettings& s = m_settings;
     const int tries = 1 + std::max(0, s.retries);
-    QString folder = s.folder;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    const QString remotePath =
-        (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
-        + QFileInfo(localPath).fileName();
+    const QString remotePath = FtpRemotePath(s.folder, QFileInfo(localPath).fileName());
     for (int attempt = 1;; ++attempt) {
         UploadLogEntry entry;
         entry.time = QDateTime::currentDateTime();

@@ -14,14 +14,15 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("ftpPath");
         QTest::addColumn<QString>("sftpPath");
+        QTest::addColumn<QString>("remotePath"); // as the log names it
 
         // clang-format off
-        QTest::newRow("no folder")             << QString()                       << QStringLiteral("a.zip")   << QStringLiteral("/a.zip")                  << QStringLiteral("/~/a.zip");
-        QTest::newRow("root")                  << QStringLiteral("/")             << QStringLiteral("a.zip")   << QStringLiteral("/%2F/a.zip")              << QStringLiteral("/a.zip");
-        QTest::newRow("relative, slash")       << QStringLiteral("in/")           << QStringLiteral("a.zip")   << QStringLiteral("/in/a.zip")               << QStringLiteral("/~/in/a.zip");
-        QTest::newRow("absolute, two levels")  << QStringLiteral("/srv/in//")     << QStringLiteral("a b.zip") << QStringLiteral("/%2Fsrv%2Fin/a%20b.zip")  << QStringLiteral("/srv/in/a%20b.zip");
-        QTest::newRow("umlaut and blank")      << QStringLiteral("Ä b")           << QStringLiteral("x#y?.zip")<< QStringLiteral("/%C3%84%20b/x%23y%3F.zip")<< QStringLiteral("/~/%C3%84%20b/x%23y%3F.zip");
-        QTest::newRow("folder's own path")     << QStringLiteral("in")            << QString()                 << QStringLiteral("/in/")                    << QStringLiteral("/~/in/");
+        QTest::newRow("no folder")             << QString()                       << QStringLiteral("a.zip")   << QStringLiteral("/a.zip")                  << QStringLiteral("/~/a.zip") << QStringLiteral("a.zip");
+        QTest::newRow("root")                  << QStringLiteral("/")             << QStringLiteral("a.zip")   << QStringLiteral("/%2F/a.zip")              << QStringLiteral("/a.zip") << QStringLiteral("/a.zip");
+        QTest::newRow("relative, slash")       << QStringLiteral("in/")           << QStringLiteral("a.zip")   << QStringLiteral("/in/a.zip")               << QStringLiteral("/~/in/a.zip") << QStringLiteral("in/a.zip");
+        QTest::newRow("absolute, two levels")  << QStringLiteral("/srv/in//")     << QStringLiteral("a b.zip") << QStringLiteral("/%2Fsrv%2Fin/a%20b.zip")  << QStringLiteral("/srv/in/a%20b.zip") << QStringLiteral("/srv/in/a b.zip");
+        QTest::newRow("umlaut and blank")      << QStringLiteral("Ä b")           << QStringLiteral("x#y?.zip")<< QStringLiteral("/%C3%84%20b/x%23y%3F.zip")<< QStringLiteral("/~/%C3%84%20b/x%23y%3F.zip") << QStringLiteral("Ä b/x#y?.zip");
+        QTest::newRow("folder's own path")     << QStringLiteral("in")            << QString()                 << QStringLiteral("/in/")                    << QStringLiteral("/~/in/") << QStringLiteral("in/");
         // clang-format on
     }
 
@@ -31,8 +32,10 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, ftpPath);
         QFETCH(QString, sftpPath);
+        QFETCH(QString, remotePath);
         QCOMPARE(FtpUploadPath(folder, fileName), ftpPath);
         QCOMPARE(SftpUploadPath(folder, fileName), sftpPath);
+        QCOMPARE(FtpRemotePath(folder, fileName), remotePath);
     }
 
     void sftpQuoted_data()
