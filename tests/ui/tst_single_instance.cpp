@@ -1,3 +1,4 @@
+#include "app/messages.h"
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,10 @@
 #include <QUuid>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -47,9 +52,16 @@ public:
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     void crash()
     {
-        m_process.kill(); // SIGKILL: no destructor runs, the socket stays behind
+        m_process.kill(); // SIGKILL: no destructor runs, the socket and the lock file stay behind
         m_process.waitForFinished();
     }
+#ifdef Q_OS_UNIX
+    // SIGSTOP / SIGCONT: a program that is alive but does not answer, as when it is busy.
+    void sendSignal(int sig)
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), sig);
+    }
+#endif
 
 private:
     QProcess m_process;
@@ -58,6 +70,11 @@ private:
 QString uniqueName()
 {
     return QStringLiteral("portelo-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+bool socketExists(const QString& name)
+{
+    return QFileInfo(QDir::temp().filePath(name)).exists();
 }
 
 } // namespace
@@ -69,6 +86,7 @@ class TestSingleInstance : public QObject
 private slots:
     void secondStartHandsOverAndEnds();
     void staleSocketDoesNotBlock();
+    void stoppedInstanceIsLeftAlone();
     void serverName_data();
     void serverName();
 };
@@ -104,9 +122,10 @@ void TestSingleInstance::staleSocketDoesNotBlock()
         crashed.crash();
     }
 #ifdef Q_OS_UNIX
-    // The crash really left its socket behind: the case below is the stale one.
-    QVERIFY(QFileInfo(QDir::temp().filePath(name)).exists());
+    // The crash really left its socket and lock behind: the case below is the stale one.
+    QVERIFY(socketExists(name));
 #endif
+    QVERIFY(QFileInfo::exists(SingleInstance(name).LockFileName()));
     Probe next(name);
     QCOMPARE(next.nextLine(), QStringLiteral("READY"));
 
@@ -116,6 +135,38 @@ void TestSingleInstance::staleSocketDoesNotBlock()
     QCOMPARE(later.exitCode(), 0);
     QCOMPARE(later.nextLine(), QStringLiteral("HANDED-OVER"));
     QVERIFY(next.nextLine().startsWith(QLatin1String("ACTIVATED")));
+}
+
+void TestSingleInstance::stoppedInstanceIsLeftAlone()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("stopping a process by signal needs a Unix system");
+#else
+    const QString name = uniqueName();
+    Probe first(name);
+    QCOMPARE(first.nextLine(), QStringLiteral("READY"));
+    first.sendSignal(SIGSTOP);
+
+    // Alive but not answering: the second start says so and ends, without taking over.
+    Probe second(name, {QStringLiteral("--zweiter")});
+    QVERIFY(second.finished());
+    const QString told = GetMessageText(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                                        QStringLiteral("msgAppNotAnswering"));
+    QVERIFY(told.contains(QStringLiteral("antwortet")));
+    QCOMPARE(second.nextLine(), QStringLiteral("NOT-ANSWERING ") + told);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 2);
+    QVERIFY2(socketExists(name), "the running program's socket was removed");
+    QVERIFY(QFileInfo::exists(SingleInstance(name).LockFileName()));
+
+    // Once it runs again it still answers, and only the start it answered hands over its command line.
+    first.sendSignal(SIGCONT);
+    Probe third(name, {QStringLiteral("--dritter")});
+    QVERIFY(third.finished());
+    QCOMPARE(third.exitCode(), 0);
+    QCOMPARE(third.nextLine(), QStringLiteral("HANDED-OVER"));
+    QCOMPARE(first.nextLine(), QStringLiteral("ACTIVATED --dritter minimized=0 visible=1"));
+#endif
 }
 
 void TestSingleInstance::serverName_data()

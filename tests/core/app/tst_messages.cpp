@@ -75,6 +75,8 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgTransferComplete", true},
     {"msgUserNameFailed", false},
     {"msgWrongDBVersion", false},
+    // Second start, database failures.
+    {"msgAppNotAnswering", false},
 };
 
 QString installedMessageFile()
