@@ -77,6 +77,15 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgWrongDBVersion", false},
     // Second start, database failures.
     {"msgAppNotAnswering", false},
+    {"msgDbFileMissing", true},
+    {"msgDbFileCut", true},
+    {"msgDbFileDamaged", true},
+    {"msgDbFileOtherVersion", true},
+    {"msgDbFileInUse", true},
+    {"msgDbServerUnreachable", true},
+    {"msgDbLoginRefused", true},
+    {"msgDbOpenFailed", true},
+    {"msgDbErrorDetail", true},
 };
 
 QString installedMessageFile()
