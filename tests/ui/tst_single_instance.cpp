@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -84,16 +85,35 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private slots:
+    // The probes end killed: their sockets and lock files are removed here, not left in the temporary folder.
+    void cleanup()
+    {
+        for (const QString& name : std::as_const(m_names)) {
+            QLocalServer::removeServer(name);
+            QFile::remove(SingleInstance(name).LockFileName());
+        }
+        m_names.clear();
+    }
+
     void secondStartHandsOverAndEnds();
     void staleSocketDoesNotBlock();
     void stoppedInstanceIsLeftAlone();
     void serverName_data();
     void serverName();
+
+private:
+    QString newName()
+    {
+        m_names.append(uniqueName());
+        return m_names.last();
+    }
+
+    QStringList m_names;
 };
 
 void TestSingleInstance::secondStartHandsOverAndEnds()
 {
-    const QString name = uniqueName();
+    const QString name = newName();
     Probe first(name);
     QCOMPARE(first.nextLine(), QStringLiteral("READY"));
 
@@ -115,7 +135,7 @@ void TestSingleInstance::secondStartHandsOverAndEnds()
 
 void TestSingleInstance::staleSocketDoesNotBlock()
 {
-    const QString name = uniqueName();
+    const QString name = newName();
     {
         Probe crashed(name);
         QCOMPARE(crashed.nextLine(), QStringLiteral("READY"));
@@ -142,7 +162,7 @@ void TestSingleInstance::stoppedInstanceIsLeftAlone()
 #ifndef Q_OS_UNIX
     QSKIP("stopping a process by signal needs a Unix system");
 #else
-    const QString name = uniqueName();
+    const QString name = newName();
     Probe first(name);
     QCOMPARE(first.nextLine(), QStringLiteral("READY"));
     first.sendSignal(SIGSTOP);
