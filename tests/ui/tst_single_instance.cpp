@@ -1,13 +1,19 @@
+#include "app/messages.h"
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QUuid>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -47,9 +53,16 @@ public:
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     void crash()
     {
-        m_process.kill(); // SIGKILL: no destructor runs, the socket stays behind
+        m_process.kill(); // SIGKILL: no destructor runs, the socket and the lock file stay behind
         m_process.waitForFinished();
     }
+#ifdef Q_OS_UNIX
+    // SIGSTOP / SIGCONT: a program that is alive but does not answer, as when it is busy.
+    void sendSignal(int sig)
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), sig);
+    }
+#endif
 
 private:
     QProcess m_process;
@@ -60,6 +73,11 @@ QString uniqueName()
     return QStringLiteral("portelo-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
+bool socketExists(const QString& name)
+{
+    return QFileInfo(QDir::temp().filePath(name)).exists();
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -67,15 +85,35 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private slots:
+    // The probes end killed: their sockets and lock files are removed here, not left in the temporary folder.
+    void cleanup()
+    {
+        for (const QString& name : std::as_const(m_names)) {
+            QLocalServer::removeServer(name);
+            QFile::remove(SingleInstance(name).LockFileName());
+        }
+        m_names.clear();
+    }
+
     void secondStartHandsOverAndEnds();
     void staleSocketDoesNotBlock();
+    void stoppedInstanceIsLeftAlone();
     void serverName_data();
     void serverName();
+
+private:
+    QString newName()
+    {
+        m_names.append(uniqueName());
+        return m_names.last();
+    }
+
+    QStringList m_names;
 };
 
 void TestSingleInstance::secondStartHandsOverAndEnds()
 {
-    const QString name = uniqueName();
+    const QString name = newName();
     Probe first(name);
     QCOMPARE(first.nextLine(), QStringLiteral("READY"));
 
@@ -97,16 +135,17 @@ void TestSingleInstance::secondStartHandsOverAndEnds()
 
 void TestSingleInstance::staleSocketDoesNotBlock()
 {
-    const QString name = uniqueName();
+    const QString name = newName();
     {
         Probe crashed(name);
         QCOMPARE(crashed.nextLine(), QStringLiteral("READY"));
         crashed.crash();
     }
 #ifdef Q_OS_UNIX
-    // The crash really left its socket behind: the case below is the stale one.
-    QVERIFY(QFileInfo(QDir::temp().filePath(name)).exists());
+    // The crash really left its socket and lock behind: the case below is the stale one.
+    QVERIFY(socketExists(name));
 #endif
+    QVERIFY(QFileInfo::exists(SingleInstance(name).LockFileName()));
     Probe next(name);
     QCOMPARE(next.nextLine(), QStringLiteral("READY"));
 
@@ -116,6 +155,38 @@ void TestSingleInstance::staleSocketDoesNotBlock()
     QCOMPARE(later.exitCode(), 0);
     QCOMPARE(later.nextLine(), QStringLiteral("HANDED-OVER"));
     QVERIFY(next.nextLine().startsWith(QLatin1String("ACTIVATED")));
+}
+
+void TestSingleInstance::stoppedInstanceIsLeftAlone()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("stopping a process by signal needs a Unix system");
+#else
+    const QString name = newName();
+    Probe first(name);
+    QCOMPARE(first.nextLine(), QStringLiteral("READY"));
+    first.sendSignal(SIGSTOP);
+
+    // Alive but not answering: the second start says so and ends, without taking over.
+    Probe second(name, {QStringLiteral("--zweiter")});
+    QVERIFY(second.finished());
+    const QString told = GetMessageText(QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini"),
+                                        QStringLiteral("msgAppNotAnswering"));
+    QVERIFY(told.contains(QStringLiteral("antwortet")));
+    QCOMPARE(second.nextLine(), QStringLiteral("NOT-ANSWERING ") + told);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 2);
+    QVERIFY2(socketExists(name), "the running program's socket was removed");
+    QVERIFY(QFileInfo::exists(SingleInstance(name).LockFileName()));
+
+    // Once it runs again it still answers, and only the start it answered hands over its command line.
+    first.sendSignal(SIGCONT);
+    Probe third(name, {QStringLiteral("--dritter")});
+    QVERIFY(third.finished());
+    QCOMPARE(third.exitCode(), 0);
+    QCOMPARE(third.nextLine(), QStringLiteral("HANDED-OVER"));
+    QCOMPARE(first.nextLine(), QStringLiteral("ACTIVATED --dritter minimized=0 visible=1"));
+#endif
 }
 
 void TestSingleInstance::serverName_data()

@@ -168,6 +168,11 @@ void TestStartup::localFolderFallback()
     QVERIFY2(reason.contains(QStringLiteral("hv.fdb")) && reason.contains(data.FirstConnectError()),
              qPrintable(reason));
     QVERIFY(reason.startsWith(inst.msg("msgFirstConnectError").section(QStringLiteral("%s"), 0, 0)));
+    // In German first: no database file at the root, where the first attempt looked.
+    const QString missing =
+        FormatText(inst.msg("msgDbFileMissing"), QDir::toNativeSeparators(QDir::rootPath() + QStringLiteral("hv.fdb")));
+    QVERIFY2(reason.contains(inst.msg("msgFirstConnectError").section(QStringLiteral("%s"), 0, 0) + missing),
+             qPrintable(reason));
     QCOMPARE(inst.value(kConnect, QStringLiteral("DBFOLDER")), QString());
 }
 

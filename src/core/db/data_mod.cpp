@@ -9,6 +9,7 @@
 #include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "db/db_error.h"
+#include "db/db_failure.h"
 #include "db/fb_environment.h"
 #include "db/hv_config.h"
 #include "db/stock_record.h"
@@ -144,6 +145,10 @@ bool TDataMod::DataModuleCreate()
     m_firstConnectError.clear();
     try {
         m_ibDb.Connect();
+    } catch (const DbError& e) {
+        // A German sentence naming the file or server first, Firebird's text after it.
+        m_firstConnectError = DescribeConnectFailure(m_app, m_ibDb, e);
+        good = m_localMode ? connectLocalFallback() : connectServerFallback();
     } catch (const AppError& e) {
         const QString tried = m_localMode ? QDir::toNativeSeparators(m_ibDb.DatabaseName())
                                           : (m_ibDb.Server().isEmpty() ? QStringLiteral("localhost") : m_ibDb.Server())
@@ -182,6 +187,11 @@ bool TDataMod::connectLocalFallback()
     m_ibDb.SetDatabaseName(file);
     try {
         m_ibDb.Connect();
+    } catch (const DbError& e) {
+        // The chosen file is not the one of the first attempt: say why this one failed.
+        m_ui.ShowInfoMessage(message("msgNoDBConnectLocal") + QLatin1Char('\n')
+                             + DescribeConnectFailure(m_app, m_ibDb, e));
+        return false;
     } catch (const AppError&) {
         m_ui.ShowInfoMessage(message("msgNoDBConnectLocal"));
         return false;
@@ -207,6 +217,10 @@ bool TDataMod::TestServerConnection(const QString& server)
     try {
         m_ibDb.Connect();
         return true;
+    } catch (const DbError& e) {
+        // Unreachable and login refused need different help: say which it was.
+        m_ui.ShowInfoMessage(message("msgNoDBConnect") + QLatin1Char('\n') + DescribeConnectFailure(m_app, m_ibDb, e));
+        return false;
     } catch (const AppError&) {
         m_ui.ShowInfoMessage(message("msgNoDBConnect"));
         return false;

@@ -45,6 +45,36 @@ void toFbDate(TimeStamp stamp, ISC_DATE& date, ISC_TIME& time)
     time = static_cast<ISC_TIME>((stamp % kMsPerDay) * 10);
 }
 
+namespace {
+
+// The codes of a status vector: (kind, value) pairs up to isc_arg_end, where a
+// counted string takes a length and a pointer.
+DbErrorCodes statusCodes(const intptr_t* vector)
+{
+    DbErrorCodes codes;
+    if (vector == nullptr) {
+        return codes;
+    }
+    for (const intptr_t* p = vector; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        const intptr_t value = *p++;
+        if (kind == isc_arg_gds) {
+            codes.gds.append(static_cast<qint64>(value));
+        } else if (kind == isc_arg_unix && codes.unixError == 0) {
+            codes.unixError = static_cast<int>(value);
+        } else if (kind == isc_arg_win32 && codes.windowsError == 0) {
+            codes.windowsError = static_cast<int>(value);
+        }
+    }
+    return codes;
+}
+
+} // namespace
+
 DbError toDbError(const Firebird::FbException& e, const QString& context)
 {
     char buffer[2048];
@@ -56,7 +86,7 @@ DbError toDbError(const Firebird::FbException& e, const QString& context)
     if (!context.isEmpty()) {
         text = context + QStringLiteral(": ") + text;
     }
-    return DbError(text, sqlCode);
+    return DbError(text, sqlCode, statusCodes(e.getStatus()->getErrors()));
 }
 
 } // namespace fb

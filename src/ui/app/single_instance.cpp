@@ -3,15 +3,22 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
 
 namespace {
 
-constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 3000;
+// The running program greets every connection before it reads anything, so a
+// command line is only sent to a program that answers. A stopped program's
+// socket still accepts connections (the system queues them), and a command
+// line queued there would bring its window up long after this start gave up.
+const QByteArray kHello = QByteArrayLiteral("portelo");
+// Sent once the command line has been read.
 const QByteArray kAnswer = QByteArrayLiteral("ok");
+// Pause between connection attempts while the running program is not listening yet.
+constexpr int kRetryMs = 50;
 
 QString currentUserName()
 {
@@ -20,6 +27,17 @@ QString currentUserName()
         user = qEnvironmentVariable("USERNAME");
     }
     return user;
+}
+
+// Reads exactly expected from socket before deadline; false when it does not come or differs.
+bool receive(QLocalSocket& socket, const QByteArray& expected, const QDeadlineTimer& deadline)
+{
+    while (socket.bytesAvailable() < expected.size()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return socket.read(expected.size()) == expected;
 }
 
 } // namespace
@@ -50,53 +68,75 @@ QString SingleInstance::ForRunningProgram()
     return ServerNameFor(QCoreApplication::applicationDirPath(), currentUserName());
 }
 
-bool SingleInstance::Start(const QStringList& arguments)
+QString SingleInstance::LockFileName() const
 {
-    // Two starts at the same moment must not both find nobody and both
-    // listen: the check and the listen happen under one lock file. A lock
-    // left by a crashed process is taken over (QLockFile checks its owner).
-    QLockFile lock(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(kConnectMs + kAnswerMs)) {
-        // Another start holds the lock unusually long: go on without it.
-    }
+    return QDir::temp().filePath(m_name + QStringLiteral(".lock"));
+}
 
-    if (handOver(arguments)) {
-        return false;
+SingleInstance::StartResult SingleInstance::Start(const QStringList& arguments)
+{
+    auto lock = std::make_unique<QLockFile>(LockFileName());
+    // Never stale by age: a program may run for weeks. The lock is taken over
+    // only when the process that wrote it is gone (QLockFile checks that).
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        // The lock is ours, so a socket of this name is a crashed run's leftover.
+        QLocalServer::removeServer(m_name);
+        listen();
+        return StartResult::First;
     }
-    // Nobody answers: a socket left by a crashed process is removed first.
-    QLocalServer::removeServer(m_name);
+    if (lock->error() == QLockFile::LockFailedError) {
+        // A live process holds the lock: it is asked, and nothing of it is touched.
+        return handOver(arguments) ? StartResult::HandedOver : StartResult::NotAnswering;
+    }
+    // The lock file cannot be written at all (a temporary folder without
+    // rights). Without it nothing tells a live program from a dead one, so
+    // no socket is removed; a running program that answers still gets the
+    // command line, otherwise this one runs: refusing to start would be worse.
+    qWarning("SingleInstance: cannot create the lock file %s", qPrintable(LockFileName()));
+    if (handOver(arguments)) {
+        return StartResult::HandedOver;
+    }
+    listen();
+    return StartResult::First;
+}
+
+void SingleInstance::listen()
+{
     if (!m_server.listen(m_name)) {
         // Without the socket this instance cannot be found by the next one,
         // but it runs: refusing to start would be worse.
         qWarning("SingleInstance: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server.errorString()));
     }
-    return true;
 }
 
 bool SingleInstance::handOver(const QStringList& arguments)
 {
+    const QDeadlineTimer deadline(kAnswerMs);
     QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(kConnectMs)) {
+    // The running program may hold the lock a moment before it listens.
+    for (;;) {
+        socket.connectToServer(m_name);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(kRetryMs);
+    }
+    if (!receive(socket, kHello, deadline)) {
         return false;
     }
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << arguments;
     socket.write(message);
-    if (!socket.waitForBytesWritten(kAnswerMs)) {
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
         return false;
     }
-    // The running program answers once it has read the command line; a
-    // process that accepts but never answers is hung, and a start that
-    // gave up on it would leave the user with nothing: so wait for the answer.
-    while (socket.bytesAvailable() < kAnswer.size()) {
-        if (!socket.waitForReadyRead(kAnswerMs)) {
-            return false;
-        }
-    }
-    return socket.read(kAnswer.size()) == kAnswer;
+    return receive(socket, kAnswer, deadline);
 }
 
 void SingleInstance::acceptConnection()
@@ -116,6 +156,8 @@ void SingleInstance::acceptConnection()
             activateWindow();
             emit Activated(arguments);
         });
+        socket->write(kHello);
+        socket->flush();
     }
 }
 

@@ -5,8 +5,8 @@
 #include "app/app_mod.h"
 #include "app/app_title.h"
 #include "app/format.h"
+#include "app/qt_translations.h"
 #include "app/qt_user_interaction.h"
-#include "app/single_instance.h"
 #include "app/stop_signals.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
@@ -72,16 +72,29 @@ int RunPorteloWith(QApplication& app,
     return result;
 }
 
+int EndSecondStart(SingleInstance::StartResult started, const TAppMod& appMod, UserInteraction& ui)
+{
+    if (started != SingleInstance::StartResult::NotAnswering) {
+        return PorteloExitOk;
+    }
+    ui.ShowErrorMessage(appMod.GetMessageText(QStringLiteral("msgAppNotAnswering")));
+    return PorteloExitNotAnswering;
+}
+
 int RunPortelo(QApplication& app, const MainWindowFactory& makeMainWindow)
 {
+    // Before any window: Qt's own dialogs and buttons speak German like ours.
+    InstallGermanQtTranslations(app);
     SingleInstance instance(SingleInstance::ForRunningProgram());
     // A second start hands its command line over and ends, showing nothing;
     // the running program ignores the command line.
-    if (!instance.Start(QCoreApplication::arguments().mid(1))) {
-        return PorteloExitOk;
-    }
+    const SingleInstance::StartResult started = instance.Start(QCoreApplication::arguments().mid(1));
     QCoreApplication::setApplicationName(QStringLiteral("portelo"));
     QApplication::setWindowIcon(PorteloIcon());
     TAppMod appMod = TAppMod::ForRunningProgram();
+    if (started != SingleInstance::StartResult::First) {
+        QtUserInteraction ui;
+        return EndSecondStart(started, appMod, ui);
+    }
     return RunPorteloWith(app, appMod, &instance, makeMainWindow);
 }

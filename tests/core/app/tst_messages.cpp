@@ -75,6 +75,17 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgTransferComplete", true},
     {"msgUserNameFailed", false},
     {"msgWrongDBVersion", false},
+    // Second start, database failures.
+    {"msgAppNotAnswering", false},
+    {"msgDbFileMissing", true},
+    {"msgDbFileCut", true},
+    {"msgDbFileDamaged", true},
+    {"msgDbFileOtherVersion", true},
+    {"msgDbFileInUse", true},
+    {"msgDbServerUnreachable", true},
+    {"msgDbLoginRefused", true},
+    {"msgDbOpenFailed", true},
+    {"msgDbErrorDetail", true},
 };
 
 QString installedMessageFile()

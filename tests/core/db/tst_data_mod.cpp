@@ -329,10 +329,18 @@ private slots:
             QVERIFY(second.DataModuleCreate());
             QVERIFY(again.shown().isEmpty());
         } else {
-            const QString expected = message == QLatin1String("msgNoDataFileFound")
-                                         ? inst.msg("msgNoDataFileFound").replace(QStringLiteral("%s"), folder)
-                                         : inst.msg(qPrintable(message));
-            QCOMPARE(ui.messages(), QStringList{expected});
+            QString expected = message == QLatin1String("msgNoDataFileFound")
+                                   ? inst.msg("msgNoDataFileFound").replace(QStringLiteral("%s"), folder)
+                                   : inst.msg(qPrintable(message));
+            if (choice == QLatin1String("broken")) {
+                // Followed by why the chosen file does not open, naming it.
+                expected +=
+                    QLatin1Char('\n')
+                    + inst.msg("msgDbFileDamaged")
+                          .replace(QStringLiteral("%s"), QDir::toNativeSeparators(folder + QStringLiteral("/hv.fdb")));
+            }
+            QCOMPARE(ui.messages().size(), 1);
+            QVERIFY2(ui.messages().front().startsWith(expected), qPrintable(ui.messages().front()));
             QVERIFY(data.TerminateRequested());
             // A failed attempt never overwrites the stored folder.
             QCOMPARE(inst.read(kConnect, QStringLiteral("DBFOLDER")), inst.dir.filePath(QStringLiteral("nirgends")));
@@ -555,7 +563,11 @@ private slots:
             const TAppMod app = inst.app();
             TDataMod data(app, ui);
             QVERIFY(!data.DataModuleCreate());
-            QCOMPARE(ui.messages(), QStringList{inst.msg("msgNoDBConnect")});
+            QCOMPARE(ui.messages().size(), 1);
+            QVERIFY2(ui.messages().front().startsWith(
+                         inst.msg("msgNoDBConnect") + QLatin1Char('\n')
+                         + inst.msg("msgDbServerUnreachable").replace(QStringLiteral("%s"), refused)),
+                     qPrintable(ui.messages().front()));
             QCOMPARE(inst.read(kConnect, QStringLiteral("SERVER")), refused);
         }
         // The second try reaches the server: it is stored, and the next start needs no question.
@@ -589,7 +601,12 @@ private slots:
             const TAppMod app = inst.app();
             TDataMod data(app, ui);
             QVERIFY(!data.DataModuleCreate());
-            QCOMPARE(ui.messages(), QStringList{inst.msg("msgNoDBConnect")});
+            QCOMPARE(ui.messages().size(), 1);
+            // Said as a refused login, not as an unreachable server.
+            QVERIFY2(
+                ui.messages().front().startsWith(inst.msg("msgNoDBConnect") + QLatin1Char('\n')
+                                                 + inst.msg("msgDbLoginRefused").replace(QStringLiteral("%s"), server)),
+                qPrintable(ui.messages().front()));
             QCOMPARE(inst.read(kConnect, QStringLiteral("SERVER")), server);
         }
     }

@@ -5,6 +5,7 @@
 #include "app/about_dlg.h"
 #include "app/app_message_dlg.h"
 #include "app/app_mod.h"
+#include "app/format.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
 #include "app/version_info.h"
@@ -327,10 +328,14 @@ int main(int argc, char* argv[])
         good &= save(info, folder, QStringLiteral("app_message_dlg_info"));
         TAppMessageDlg question(MessageDlgKind::Question, app.GetMessageText(QStringLiteral("msgAppExit")));
         good &= save(question, folder, QStringLiteral("app_message_dlg_frage"));
-        TAppMessageDlg error(
-            MessageDlgKind::Error,
-            QStringLiteral("Die Verbindung zur Teiledatenbank ist fehlgeschlagen: ")
-                + QStringLiteral("I/O error during \"open\" operation for file \"/daten/hv.fdb\" ").repeated(6));
+        // What the clerk reads when the database file was cut while copying.
+        const QString cut = FormatText(app.GetMessageText(QStringLiteral("msgDbFileCut")), QStringLiteral("/daten/hv.fdb"))
+                            + QLatin1Char('\n')
+                            + FormatText(app.GetMessageText(QStringLiteral("msgDbErrorDetail")),
+                                         QStringLiteral("I/O error during \"read\" operation for file \"/daten/hv.fdb\" "
+                                                        "File size is less than expected"));
+        TAppMessageDlg error(MessageDlgKind::Error,
+                             FormatText(app.GetMessageText(QStringLiteral("msgFirstConnectError")), cut));
         good &= save(error, folder, QStringLiteral("app_message_dlg_fehler"));
     }
     {
