@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -66,7 +67,20 @@ class PageScrollArea : public QScrollArea
 public:
     using QScrollArea::QScrollArea;
 
-    QSize sizeHint() const override { return widget() != nullptr ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    // Room for the vertical scroll bar beside the pages: they never scroll sideways, the side tabs stay in view.
+    QSize sizeHint() const override
+    {
+        return widget() != nullptr ? widget()->sizeHint() + QSize(scrollBarWidth(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QScrollArea::minimumSizeHint();
+        return widget() != nullptr ? QSize(widget()->minimumSizeHint().width() + scrollBarWidth(), least.height())
+                                   : least;
+    }
+
+private:
+    int scrollBarWidth() const { return verticalScrollBar()->sizeHint().width(); }
 };
 
 } // namespace
@@ -87,6 +101,7 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
     pages->setObjectName(QStringLiteral("pcMainScrollArea"));
     pages->setFrameShape(QFrame::NoFrame);
     pages->setWidgetResizable(true);
+    pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form->dialogLayout->replaceWidget(m_form->pcMain, pages);
     pages->setWidget(m_form->pcMain);
     m_form->pcProgram->setCurrentWidget(m_form->tsAddress);

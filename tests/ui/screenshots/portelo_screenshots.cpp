@@ -335,6 +335,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Die Teiledatenbank ist nicht erreichbar: %s\n", qPrintable(data.FirstConnectError()));
         return 5;
     }
+    if (!screen.isEmpty()) {
+        const QString tag = QString(screen).replace(QLatin1Char('@'), QLatin1Char('_'));
+        return smallScreenPictures(app, data, ui, folder, tag) ? 0 : 1;
+    }
     bool good = true;
     {
         TMainFrm main(app, data, ui);
