@@ -229,7 +229,7 @@ private slots:
     {
         QFETCH(bool, closeOnExport);
         m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), QStringLiteral("0"));
-        const QRect where(60, 70, 900, 620);
+        const QRect where(60, 70, 700, 480); // on the offscreen screen of 800 x 600 pixels
         {
             auto frm = m_inst->window();
             QCOMPARE(frm->findChild<QSplitter*>()->sizes().first(), TMainFrm::kDefaultLeftWidth);

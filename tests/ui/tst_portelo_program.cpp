@@ -1,3 +1,4 @@
+#include "app/ini_file.h"
 #include "fixture_db.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,9 @@ private slots:
     }
 
     // The database engine takes these signals when it starts; without our own
-    // handlers the program neither ends nor answers afterwards.
+    // handlers the program neither ends nor answers afterwards. Ended by a
+    // signal, the program keeps its window placement and column layout as on
+    // a normal close, without asking.
     void stopSignalsEndTheProgram()
     {
         QFETCH(int, signal);
@@ -58,6 +61,10 @@ private slots:
         QVERIFY2(p.waitForFinished(30000), "the program ends when asked to by the signal");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+        const TIniFile dialogs(prog + QStringLiteral("hvPTLDlg.ini"));
+        QVERIFY(dialogs.ReadInteger(QStringLiteral("TMainFrm"), QStringLiteral("Width"), 0) > 0);
+        QVERIFY(dialogs.ReadInteger(QStringLiteral("TMainFrm"), QStringLiteral("pnlLeft"), 0) > 0);
+        QVERIFY(!TIniFile(prog + QStringLiteral("hvPTLgui.ini")).ReadSection(QStringLiteral("grdExport")).isEmpty());
     }
 };
 

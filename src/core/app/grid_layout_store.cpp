@@ -1,7 +1,9 @@
 #include "app/grid_layout_store.h"
 
 #include "app/ini_file.h"
+#include "app/layout_file.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,11 +16,13 @@ GridLayoutStore::GridLayoutStore(QString fileName, QString section)
 
 void GridLayoutStore::Save(const QList<GridColumnLayout>& columns) const
 {
-    TIniFile ini(m_fileName);
+    LayoutFile::Entries entries;
+    entries.reserve(columns.size());
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const GridColumnLayout& c = columns[i];
-        ini.WriteString(m_section, c.name, QStringLiteral("%1,%2,%3").arg(i).arg(c.width).arg(c.visible ? 1 : 0));
+        entries.append({c.name, QStringLiteral("%1,%2,%3").arg(i).arg(c.width).arg(c.visible ? 1 : 0)});
     }
+    LayoutFile::WriteSection(m_fileName, m_section, entries);
 }
 
 QList<GridColumnLayout> GridLayoutStore::Load(const QList<GridColumnLayout>& columns) const
@@ -30,14 +34,16 @@ QList<GridColumnLayout> GridLayoutStore::Load(const QList<GridColumnLayout>& col
     };
     QList<Placed> placed;
     placed.reserve(columns.size());
-    const QList<QPair<QString, QString>> entries = TIniFile(m_fileName).ReadSectionValues(m_section);
+    // Looked up by name, so a section full of foreign keys costs one pass and not one per column.
+    QHash<QString, QString> stored;
+    for (const auto& [key, value] : LayoutFile::ReadSection(m_fileName, m_section)) {
+        stored.insert(key.toCaseFolded(), value); // the first of duplicate keys is all ParsedIni gives
+    }
     for (qsizetype i = 0; i < columns.size(); ++i) {
         Placed p{columns[i], -1};
-        for (const auto& [key, value] : entries) {
-            if (key.compare(p.column.name, Qt::CaseInsensitive) != 0) {
-                continue;
-            }
-            const QStringList parts = value.split(QLatin1Char(','));
+        const auto entry = stored.constFind(p.column.name.toCaseFolded());
+        if (entry != stored.cend()) {
+            const QStringList parts = entry->split(QLatin1Char(','));
             int position = 0;
             int width = 0;
             int visible = 0;
@@ -49,7 +55,6 @@ QList<GridColumnLayout> GridLayoutStore::Load(const QList<GridColumnLayout>& col
                 p.column.width = width;
                 p.column.visible = visible == 1;
             }
-            break;
         }
         placed.append(p);
     }

@@ -17,7 +17,8 @@ struct GridColumnLayout
  * The column layout of a grid in the grid layout file: one key per column in
  * the grid's section, "<name>=<position>,<width>,<visible>", position counted
  * from 0, visible 1 or 0. The file is ours; it is read and written through
- * TIniFile, so other sections stay as they are.
+ * LayoutFile: one write per save, which also drops what the program does
+ * not know from the other sections.
  */
 class GridLayoutStore
 {
@@ -26,7 +27,8 @@ public:
 
     GridLayoutStore(QString fileName, QString section);
 
-    /** Writes the columns in their order; AppError when the file cannot be written. */
+    /** Writes the columns in their order (the section holds nothing else then); AppError when the file cannot be
+     * written. */
     void Save(const QList<GridColumnLayout>& columns) const;
 
     /**

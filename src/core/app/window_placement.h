@@ -20,12 +20,14 @@ struct TWindowPlacement
      * The placement stored under section. A missing or damaged file, section
      * or value reads as nothing stored for that value: a geometry that is not
      * four integers with a positive size is dropped, an extra that is no
-     * integer is left out. Never throws.
+     * integer is left out, and so is a geometry whose right or bottom edge
+     * lies beyond the range of int. Never throws.
      */
     static TWindowPlacement Load(const QString& layoutFile, const QString& section, const QStringList& extraNames);
 
     /**
-     * Stores the placement under section (replacing what was there). False
+     * Stores the placement under section (replacing what was there; see
+     * LayoutFile::WriteSection for what else the write cleans up). False
      * when the file cannot be written; the caller carries on, since a lost
      * placement is no reason to stop.
      */

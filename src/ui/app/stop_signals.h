@@ -3,7 +3,9 @@
 /**
  * Ends the message loop when the program is asked to stop by a signal:
  * SIGTERM (logout, service managers, kill), SIGINT and SIGHUP. The loop ends
- * as on a normal end, so the database connections are closed properly.
+ * as on a normal end, so the database connections are closed properly, and
+ * windows that keep their layout store it on QCoreApplication::aboutToQuit.
+ * Nothing is asked: a stop signal is no time for questions.
  *
  * The signals are blocked in every thread and taken by one thread of ours
  * that waits for them: the embedded database engine runs threads of its own

@@ -8,6 +8,7 @@
 #include "app/format.h"
 #include "app/format_image.h"
 #include "app/help_window.h"
+#include "app/layout_sections.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
 #include "export/export_run.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("ExportDlg");
+const QString kPlacementSection = LayoutSection::ExportDlg;
 const QString kReportFilter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
 
 // The folder part of a typed file name, up to and including its last separator.

@@ -4,6 +4,7 @@
 
 #include "app/app_mod.h"
 #include "app/format.h"
+#include "app/layout_sections.h"
 #include "app/window_geometry.h"
 #include "db/data_mod.h"
 #include "export/html_description.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("TPartPropertyVarListDlg");
+const QString kPlacementSection = LayoutSection::PartPropertyVarListDlg;
 const QString kChanged = QStringLiteral("CHANGED");
 const QString kVarName = QStringLiteral("VAR_NAME");
 constexpr int kMarkerWidth = 24;

@@ -6,6 +6,7 @@
 #include "app/app_mod.h"
 #include "app/enter_key.h"
 #include "app/grid_layout_store.h"
+#include "app/layout_sections.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
 #include "options/ebay_cat_dlg.h"
@@ -33,10 +34,10 @@
 
 namespace {
 
-const QString kLayoutSection = QStringLiteral("TPartRefEditDlg");
-const QString kGridLayoutSection = QStringLiteral("TPartRefEditDlg.grdParts");
-const QString kLeftWidth = QStringLiteral("pnlLeftWidth");
-const QString kMainGroupsHeight = QStringLiteral("grdMainGroupsHeight");
+const QString kLayoutSection = LayoutSection::PartRefEditDlg;
+const QString kGridLayoutSection = LayoutSection::PartRefEditGrid;
+const QString kLeftWidth = LayoutSection::PartRefEditDlgLeftWidth;
+const QString kMainGroupsHeight = LayoutSection::PartRefEditDlgMainGroupsHeight;
 
 int columnOf(const TMemTable& table, const char* name)
 {

@@ -6,6 +6,7 @@
 #include "app/app_mod.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
+#include "app/layout_sections.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
 #include "db/data_mod.h"
@@ -13,18 +14,20 @@
 #include "options/option_frames.h"
 
 #include <QIntValidator>
-#include <QScreen>
-#include <QStyle>
-#include <QTabBar>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("TSetupDlg");
+const QString kPlacementSection = LayoutSection::SetupDlg;
 
 // Help offset of each page (added to the dialog's help context), by page index.
 constexpr std::array<int, TSetupDlg::kPageCount> kHelpOffsets = {1, 1, 3, 4, 2, 5, 6, 7, 8, 9};
@@ -54,6 +57,32 @@ QString criterionOf(const QComboBox* box)
     return box->currentIndex() < 0 ? QString() : QString::number(box->currentData().toInt());
 }
 
+/**
+ * Holds the pages: as large as they want to be where the screen has room, and
+ * scrolling on a screen too small for the tallest page (a laptop at 125 %),
+ * so that the dialog with its buttons always fits.
+ */
+class PageScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    // Room for the vertical scroll bar beside the pages: they never scroll sideways, the side tabs stay in view.
+    QSize sizeHint() const override
+    {
+        return widget() != nullptr ? widget()->sizeHint() + QSize(scrollBarWidth(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QScrollArea::minimumSizeHint();
+        return widget() != nullptr ? QSize(widget()->minimumSizeHint().width() + scrollBarWidth(), least.height())
+                                   : least;
+    }
+
+private:
+    int scrollBarWidth() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
 } // namespace
 
 TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent, FrameFactory makeFrame)
@@ -68,6 +97,13 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
     m_context.criteria = &m_criteria; // one query for every page that lists them
 
     m_form->setupUi(this);
+    auto* pages = new PageScrollArea(this);
+    pages->setObjectName(QStringLiteral("pcMainScrollArea"));
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form->dialogLayout->replaceWidget(m_form->pcMain, pages);
+    pages->setWidget(m_form->pcMain);
     m_form->pcProgram->setCurrentWidget(m_form->tsAddress);
     m_form->edProxyPort->setValidator(new QIntValidator(1, 65535, m_form->edProxyPort));
 

@@ -1,6 +1,7 @@
 #include "search/export_grid.h"
 
 #include "app/grid_layout_store.h"
+#include "app/layout_sections.h"
 #include "search/grid_cell_editors.h"
 #include "search/grid_columns.h"
 #include "search/grid_footer.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kLayoutSection = QStringLiteral("grdExport");
+const QString kLayoutSection = LayoutSection::ExportGrid;
 constexpr int kMinRowHeight = 21;
 
 // Our own small pictures, used when the icon theme has none.

@@ -7,6 +7,7 @@
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
 #include "app/help_window.h"
+#include "app/layout_sections.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
 #include "db/data_mod.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("TMainFrm");
-const QString kLeftWidthKey = QStringLiteral("pnlLeft");
+const QString kPlacementSection = LayoutSection::MainFrm;
+const QString kLeftWidthKey = LayoutSection::MainFrmLeftWidth;
 constexpr int kEventInterval = 30; // ms between two passes of pending events during a progress
 
 // Fallback pictures where the desktop has no icon theme.
@@ -242,6 +243,8 @@ void TMainFrm::FormCreate()
     m_ui->cxSplitter->setStretchFactor(0, 0);
     m_ui->cxSplitter->setStretchFactor(1, 1);
     restorePlacement();
+    // A run ended by a stop signal leaves the loop without closing the window; it keeps its layout all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainFrm::FormClose);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, &TMainFrm::cxTabControlChange);
     connect(m_ui->cxSplitter, &QSplitter::splitterMoved, this, [this] { m_leftWidth = leftPanelWidth(); });

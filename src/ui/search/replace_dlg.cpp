@@ -13,6 +13,9 @@ TReplaceDlg::TReplaceDlg(const QString& oldText, QWidget* parent)
     QString caption = oldText;
     m_ui->cbOptionItem0->setText(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
     m_ui->cbOptionItem0->setChecked(true);
+    // The design size, but never less than the controls need with the system's font and scaling.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(minimumSize()));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TReplaceDlg::accept);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TReplaceDlg::reject);
     m_ui->edtNewText->setFocus();

@@ -38,11 +38,12 @@ class TestGridLayoutStore : public QObject
     Q_OBJECT
 
 private slots:
-    void savedLayoutComesBackAndOtherSectionsStay()
+    // The file is the program's own: another grid's columns stay, what the program does not know goes.
+    void savedLayoutComesBackAndOtherGridsStay()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("grid.ini"));
-        writeFile(file, "[Other]\r\nKeep=1\r\n");
+        writeFile(file, "[Other]\r\nKeep=1\r\n[TPartRefEditDlg.grdParts]\r\nPARTCODE=0,60,1\r\nJunk=x\r\n");
         const QList<GridColumnLayout> layout = {
             {QStringLiteral("FARBE"), 77, true},
             {QStringLiteral("LP_KFZ"), 20, true},
@@ -52,8 +53,9 @@ private slots:
         };
         GridLayoutStore(file, QStringLiteral("grdExport")).Save(layout);
         QCOMPARE(GridLayoutStore(file, QStringLiteral("grdexport")).Load(kDefaults), layout);
-        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Other"), QStringLiteral("Keep"), QString()),
-                 QStringLiteral("1"));
+        const TIniFile ini(file);
+        QCOMPARE(ini.ReadSections(), QStringList({"TPartRefEditDlg.grdParts", "grdExport"}));
+        QCOMPARE(ini.ReadSection(QStringLiteral("TPartRefEditDlg.grdParts")), QStringList({"PARTCODE"}));
     }
 
     void damagedUnknownAndMissingEntries_data()

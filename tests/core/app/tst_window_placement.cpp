@@ -45,6 +45,7 @@ private slots:
         QTest::newRow("text for a number")   << "Left=1\nTop=zwei\nWidth=3\nHeight=4\npnlLeft=breit"       << false << false << false;
         QTest::newRow("missing key")         << "Left=1\nWidth=3\nHeight=4\nMaximized=1\npnlLeft=0x20"     << false << true  << true;
         QTest::newRow("binary garbage")      << QString::fromLatin1("\x01\x02\xff=\xfe\n[\n=")             << false << false << false;
+        QTest::newRow("edge beyond int")     << "Left=2147483000\nTop=2\nWidth=800\nHeight=4"            << false << false << false;
         // clang-format on
     }
 

@@ -20,6 +20,7 @@
 #include "options/part_ref_edit_dlg.h"
 #include "options/setup_dlg.h"
 #include "ftp_server_facts.h"
+#include "offscreen_screen.h"
 #include "options/export_folder.h"
 #include "options/format_choice.h"
 #include "scripted_user_interaction.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QDate>
@@ -253,13 +255,74 @@ bool saveFtpTransferDlg(TAppMod& app, UserInteraction& ui, const QString& folder
     }
 }
 
+// The whole screen as the user sees it, with the window where it opened: what
+// does not fit is cut off at the screen's edge.
+bool grabScreen(QWidget& window, const QString& folder, const QString& name)
+{
+    QScreen* screen = window.screen();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool saved = screen != nullptr && screen->grabWindow(0).save(file);
+    std::printf("%s %s (Fenster %dx%d bei %d,%d)\n",
+                saved ? "geschrieben" : "FEHLER",
+                qPrintable(file),
+                window.frameGeometry().width(),
+                window.frameGeometry().height(),
+                window.frameGeometry().x(),
+                window.frameGeometry().y());
+    return saved;
+}
+
+/**
+ * The main window (with a search result) and the settings dialog as they
+ * open for the first time on the screen the tool was started for (--screen).
+ */
+bool smallScreenPictures(TAppMod& app, TDataMod& data, UserInteraction& ui, const QString& folder, const QString& tag)
+{
+    TIniFile layout(app.DialogLayoutFile());
+    layout.EraseSection(QStringLiteral("TMainFrm"));
+    layout.EraseSection(QStringLiteral("TSetupDlg"));
+    bool good = true;
+    {
+        TMainFrm main(app, data, ui);
+        main.show();
+        auto* makers = main.findChild<QComboBox*>(QStringLiteral("cbCarMaker"));
+        makers->setCurrentIndex(std::min(2, makers->count() - 1));
+        main.RunCommand([&main] { main.SearchItemClick(); });
+        QCoreApplication::processEvents();
+        good &= grabScreen(main, folder, QStringLiteral("main_frm_") + tag);
+        TSetupDlg setup(app, data, ui, &main);
+        setup.show();
+        QCoreApplication::processEvents();
+        good &= grabScreen(setup, folder, QStringLiteral("setup_dlg_") + tag);
+        setup.close();
+        main.hide();
+    }
+    // This run's placements are not the sample installation's.
+    layout.EraseSection(QStringLiteral("TMainFrm"));
+    layout.EraseSection(QStringLiteral("TSetupDlg"));
+    return good;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // --screen WIDTHxHEIGHT@PERCENT: only the pictures of a small or scaled screen, on such a screen.
+    QString screen;
+    QTemporaryDir screenConfig;
+    if (argc == 4 && qstrcmp(argv[1], "--screen") == 0) {
+        screen = QString::fromLocal8Bit(argv[2]);
+        QString error;
+        if (!UseOffscreenScreen(screen, screenConfig.path(), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 64;
+        }
+        argv[1] = argv[3];
+        argc = 2;
+    }
     QApplication application(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: portelo-screenshots ORDNER\n");
+        std::fprintf(stderr, "Aufruf: portelo-screenshots [--screen BREITExHÖHE@PROZENT] ORDNER\n");
         return 64;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -272,6 +335,10 @@ int main(int argc, char* argv[])
     if (!data.DataModuleCreate()) {
         std::fprintf(stderr, "Die Teiledatenbank ist nicht erreichbar: %s\n", qPrintable(data.FirstConnectError()));
         return 5;
+    }
+    if (!screen.isEmpty()) {
+        const QString tag = QString(screen).replace(QLatin1Char('@'), QLatin1Char('_'));
+        return smallScreenPictures(app, data, ui, folder, tag) ? 0 : 1;
     }
     bool good = true;
     {
