@@ -5,6 +5,7 @@
 #include "app/about_dlg.h"
 #include "app/app_message_dlg.h"
 #include "app/app_mod.h"
+#include "app/format.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
 #include "app/version_info.h"
@@ -327,6 +328,10 @@ int main(int argc, char* argv[])
         good &= save(info, folder, QStringLiteral("app_message_dlg_info"));
         TAppMessageDlg question(MessageDlgKind::Question, app.GetMessageText(QStringLiteral("msgAppExit")));
         good &= save(question, folder, QStringLiteral("app_message_dlg_frage"));
+        TAppMessageDlg saveQuestion(MessageDlgKind::SaveQuestion,
+                                    FormatText(app.GetMessageText(QStringLiteral("msgExportListChanged")),
+                                               QStringLiteral("C:\\Portelo\\Daten\\lager.dat")));
+        good &= save(saveQuestion, folder, QStringLiteral("app_message_dlg_speichern"));
         TAppMessageDlg error(
             MessageDlgKind::Error,
             QStringLiteral("Die Verbindung zur Teiledatenbank ist fehlgeschlagen: ")
