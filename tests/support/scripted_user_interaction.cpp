@@ -20,6 +20,16 @@ DialogResult ScriptedUserInteraction::AskQuestion(const QString& text)
     return m_answers.takeFirst();
 }
 
+SaveChangesAnswer ScriptedUserInteraction::AskSaveChanges(const QString& text)
+{
+    m_shown.append({Shown::SaveQuestion, text});
+    if (m_saveAnswers.isEmpty()) {
+        ++m_unanswered;
+        return SaveChangesAnswer::Cancel;
+    }
+    return m_saveAnswers.takeFirst();
+}
+
 bool ScriptedUserInteraction::nextChoice(QString& path)
 {
     if (m_choices.isEmpty()) {
@@ -102,10 +112,22 @@ QStringList ScriptedUserInteraction::questions() const
     return out;
 }
 
+QStringList ScriptedUserInteraction::saveQuestions() const
+{
+    QStringList out;
+    for (const Shown& s : m_shown) {
+        if (s.kind == Shown::SaveQuestion) {
+            out.append(s.text);
+        }
+    }
+    return out;
+}
+
 void ScriptedUserInteraction::clear()
 {
     m_shown.clear();
     m_answers.clear();
+    m_saveAnswers.clear();
     m_choices.clear();
     m_fileLists.clear();
     m_servers.clear();

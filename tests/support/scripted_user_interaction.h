@@ -22,6 +22,7 @@ public:
             Info,
             Error,
             Question,
+            SaveQuestion,
             FolderChoice,
             OpenFileChoice,
             OpenFilesChoice,
@@ -34,6 +35,8 @@ public:
     void ShowInfoMessage(const QString& text) override;
     void ShowErrorMessage(const QString& text) override;
     DialogResult AskQuestion(const QString& text) override;
+    /** Answers with the next queued save answer (queueSaveAnswer); none left: Cancel, counted as unanswered. */
+    SaveChangesAnswer AskSaveChanges(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     /** Answers with the next queued file list (queueFiles); an empty list means the user cancels. */
@@ -45,6 +48,7 @@ public:
     void queueServers(const QStringList& servers) { m_servers.append(servers); }
 
     void queueAnswer(DialogResult answer) { m_answers.append(answer); }
+    void queueSaveAnswer(SaveChangesAnswer answer) { m_saveAnswers.append(answer); }
     /** The next folder or file choice returns this path; an empty path means the user cancels. */
     void queueChoice(const QString& path) { m_choices.append(path); }
     /** The next multi-file choice returns these files; an empty list means the user cancels. */
@@ -54,6 +58,8 @@ public:
     /** Texts of the info and error messages, in order. */
     QStringList messages() const;
     QStringList questions() const;
+    /** Texts of the questions whether to save, in order. */
+    QStringList saveQuestions() const;
     /** Dialogs that found no scripted answer. */
     int unanswered() const { return m_unanswered; }
     void clear();
@@ -63,6 +69,7 @@ private:
 
     QList<Shown> m_shown;
     QList<DialogResult> m_answers;
+    QList<SaveChangesAnswer> m_saveAnswers;
     QStringList m_choices;
     QList<QStringList> m_fileLists;
     QStringList m_servers;

@@ -32,6 +32,8 @@ private slots:
     void answers();
     void windowManagerClose_data();
     void windowManagerClose();
+    void saveQuestionOffersThreeAnswers_data();
+    void saveQuestionOffersThreeAnswers();
     void ampersandShownAsItself();
     void longTextIsNeverCut();
     void textCanBeCopied();
@@ -132,6 +134,49 @@ void TestAppMessageDlg::windowManagerClose()
     ModalDriver driver;
     driver.then([](QWidget* dlg) { dlg->close(); });
     QCOMPARE(int(TAppMessageDlg::Show(static_cast<MessageDlgKind>(kind), QStringLiteral("x"))), expected);
+}
+
+void TestAppMessageDlg::saveQuestionOffersThreeAnswers_data()
+{
+    QTest::addColumn<QString>("action"); // a button, "Escape" or "close" (the window manager)
+    QTest::addColumn<int>("expected");
+    // clang-format off
+    QTest::newRow("Speichern")      << "btnYes"    << int(SaveChangesAnswer::Save);
+    QTest::newRow("Verwerfen")      << "btnNo"     << int(SaveChangesAnswer::Discard);
+    QTest::newRow("Abbrechen")      << "btnCancel" << int(SaveChangesAnswer::Cancel);
+    QTest::newRow("Escape")         << "Escape"    << int(SaveChangesAnswer::Cancel);
+    QTest::newRow("closed, stays")  << "close"     << int(SaveChangesAnswer::Cancel);
+    // clang-format on
+}
+
+void TestAppMessageDlg::saveQuestionOffersThreeAnswers()
+{
+    QFETCH(QString, action);
+    QFETCH(int, expected);
+    ModalDriver driver;
+    QStringList buttons;
+    driver.then([&](QWidget* dlg) {
+        for (const char* name : {"btnOk", "btnYes", "btnNo", "btnCancel"}) {
+            auto* button = dlg->findChild<QPushButton*>(QLatin1String(name));
+            if (button->isVisible()) {
+                buttons << button->text();
+            }
+        }
+        if (action == QLatin1String("Escape")) {
+            pressKey(dlg, Qt::Key_Escape);
+        } else if (action == QLatin1String("close")) {
+            dlg->close();
+        } else {
+            ModalDriver::click(dlg, action.toLatin1().constData());
+        }
+    });
+    QtUserInteraction ui;
+    QCOMPARE(int(ui.AskSaveChanges(QStringLiteral("Änderungen speichern?"))), expected);
+    QCOMPARE(driver.captions(), QStringList{QStringLiteral("Frage")});
+    QCOMPARE(driver.texts(), QStringList{QStringLiteral("Änderungen speichern?")});
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("&Speichern"), QStringLiteral("&Verwerfen"), QStringLiteral("&Abbrechen")}));
+    QCOMPARE(driver.unexpected(), 0);
 }
 
 void TestAppMessageDlg::ampersandShownAsItself()

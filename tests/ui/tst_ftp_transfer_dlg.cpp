@@ -179,9 +179,6 @@ private slots:
         QCOMPARE(c.button("btnSetup")->text(), QStringLiteral("&Einstellungen"));
         QCOMPARE(c.start()->text(), QStringLiteral("&Start"));
         QCOMPARE(c.cancel()->text(), QStringLiteral("&Abbrechen"));
-        // Without a way to open the settings dialog the command says so instead of doing nothing.
-        QVERIFY(!c.button("btnSetup")->isEnabled());
-        QCOMPARE(c.button("btnSetup")->toolTip(), inst.msg("msgCommandNotYetAvailable"));
         QVERIFY(dlg.width() >= 430 && dlg.height() >= 325);
         QVERIFY(inst.ui.shown().isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
+#include "app/format.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
@@ -8,6 +9,7 @@
 #include "scripted_user_interaction.h"
 #include "search/export_grid.h"
 #include "search/main_frm.h"
+#include "search/search_tables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,7 +125,7 @@ private slots:
         QCOMPARE(frm->ShownTable(), &frm->tblSearch());
     }
 
-    // Hints appear in panel 0; a command whose function is missing says so in its hint.
+    // Hints appear in panel 0.
     void hintsInStatusPanel()
     {
         auto frm = m_inst->window();
@@ -135,20 +137,11 @@ private slots:
         QCOMPARE(panel->text(), QStringLiteral("Transferdatei erstellen..."));
         frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
         QCOMPARE(panel->text(), QStringLiteral("Programmeinstellungen"));
-        QVERIFY(frm->Action(MainCommand::ItemSetup)->isEnabled());
-        frm->SetCommandAvailable(MainCommand::ItemSetup, false);
-        frm->Action(MainCommand::ItemSetup)->showStatusText(frm.get());
-        QVERIFY2(panel->text().startsWith(QStringLiteral("Programmeinstellungen ")), qPrintable(panel->text()));
-        QVERIFY2(panel->text().contains(QStringLiteral("noch nicht verfügbar")), qPrintable(panel->text()));
-        QVERIFY(!frm->Action(MainCommand::ItemSetup)->isEnabled());
     }
 
     void commandsFollowTablesAndSettings()
     {
         auto frm = m_inst->window();
-        for (const MainCommandDef& c : MainCommands()) {
-            frm->SetCommandAvailable(c.id, true);
-        }
         QAction* exportItem = frm->Action(MainCommand::ItemExport);
         QAction* openItem = frm->Action(MainCommand::ItemfileOpen);
         QAction* deleteItem = frm->Action(MainCommand::ItemDelete);
@@ -216,6 +209,138 @@ private slots:
         QCOMPARE(m_inst->ui.questions(),
                  answer != 0 ? QStringList{m_inst->app->GetMessageText(QStringLiteral("msgAppExit"))} : QStringList());
         QCOMPARE(m_inst->ui.unanswered(), 0);
+    }
+
+    // A changed export list is not thrown away by closing: one question, save / discard / stay,
+    // in place of the exit question.
+    void closingWithAnUnsavedListAsksToSave_data()
+    {
+        QTest::addColumn<bool>("ownFile");    // the list was saved to liste.dat before the last change
+        QTest::addColumn<QString>("confirm"); // [Confirm] AppExit
+        QTest::addColumn<int>("answer");      // SaveChangesAnswer
+        QTest::addColumn<QString>("choice");  // the file choice when it is asked: a name, "" cancelled; "-" not asked
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("rowsInFile"); // rows of liste.dat afterwards; -1 when there is none
+        const int save = int(SaveChangesAnswer::Save);
+        const int discard = int(SaveChangesAnswer::Discard);
+        const int stay = int(SaveChangesAnswer::Cancel);
+        // clang-format off
+        QTest::newRow("new list, saved")            << false << "1" << save    << "liste.dat" << true  << 3;
+        QTest::newRow("new list, choice cancelled") << false << "1" << save    << ""          << false << -1;
+        QTest::newRow("new list, discarded")        << false << "1" << discard << "-"         << true  << -1;
+        QTest::newRow("new list, stays")            << false << "1" << stay    << "-"         << false << -1;
+        QTest::newRow("own file, saved into it")    << true  << "1" << save    << "-"         << true  << 3;
+        QTest::newRow("own file, discarded")        << true  << "1" << discard << "-"         << true  << 2;
+        QTest::newRow("switch off, still asked")    << false << "0" << stay    << "-"         << false << -1;
+        // clang-format on
+    }
+
+    void closingWithAnUnsavedListAsksToSave()
+    {
+        QFETCH(bool, ownFile);
+        QFETCH(QString, confirm);
+        QFETCH(int, answer);
+        QFETCH(QString, choice);
+        QFETCH(bool, closes);
+        QFETCH(int, rowsInFile);
+        m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("AppExit"), confirm);
+        const QString file = m_inst->dir.filePath(QStringLiteral("liste.dat"));
+        auto frm = m_inst->window();
+        appendPart(frm->tblExport(), 1001);
+        appendPart(frm->tblExport(), 1002);
+        if (ownFile) {
+            frm->SetCurrentTab(MainTab::Export);
+            m_inst->ui.queueChoice(file);
+            frm->Action(MainCommand::ItemFileSave)->trigger();
+            QCOMPARE(frm->windowTitle(), QStringLiteral("liste.dat - Holvine Portelo"));
+        }
+        appendPart(frm->tblExport(), 1003);
+        QCOMPARE(frm->windowTitle(),
+                 ownFile ? QStringLiteral("liste.dat* - Holvine Portelo")
+                         : QStringLiteral("Neue Exportliste* - Holvine Portelo"));
+
+        m_inst->ui.clear();
+        m_inst->ui.queueSaveAnswer(static_cast<SaveChangesAnswer>(answer));
+        if (choice != QLatin1String("-")) {
+            m_inst->ui.queueChoice(choice.isEmpty() ? QString() : m_inst->dir.filePath(choice));
+        }
+        frm->Action(MainCommand::itemClose)->trigger();
+        QCOMPARE(frm->isVisible(), !closes);
+        QCOMPARE(m_inst->ui.saveQuestions(),
+                 QStringList{ownFile ? FormatText(m_inst->msg("msgExportListChanged"), QDir::toNativeSeparators(file))
+                                     : m_inst->msg("msgExportListNotSaved")});
+        QVERIFY(m_inst->ui.questions().isEmpty()); // no exit question on top
+        QCOMPARE(m_inst->ui.unanswered(), 0);
+        if (rowsInFile < 0) {
+            QVERIFY(!QFile::exists(file));
+        } else {
+            TMemTable saved;
+            DefineExportList(saved, m_inst->data->DbVersion());
+            saved.LoadFromBinaryFile(file);
+            QCOMPARE(saved.RecordCount(), rowsInFile);
+        }
+    }
+
+    // A save that fails keeps the program open, the list still unsaved.
+    void closingStaysWhenTheSaveFails()
+    {
+        QDir(m_inst->dir.path()).mkdir(QStringLiteral("weg"));
+        const QString file = m_inst->dir.filePath(QStringLiteral("weg/liste.dat"));
+        auto frm = m_inst->window();
+        appendPart(frm->tblExport(), 1001);
+        frm->SetCurrentTab(MainTab::Export);
+        m_inst->ui.queueChoice(file);
+        frm->Action(MainCommand::ItemFileSave)->trigger();
+        QVERIFY(QFile::exists(file));
+        appendPart(frm->tblExport(), 1002);
+        QVERIFY(QDir(m_inst->dir.filePath(QStringLiteral("weg"))).removeRecursively());
+
+        m_inst->ui.clear();
+        m_inst->ui.queueSaveAnswer(SaveChangesAnswer::Save);
+        frm->Action(MainCommand::itemClose)->trigger();
+        QVERIFY(frm->isVisible());
+        QCOMPARE(m_inst->ui.messages().size(), 1); // the error says why
+        QCOMPARE(m_inst->ui.shown().last().kind, ScriptedUserInteraction::Shown::Error);
+        QVERIFY(frm->ExportListUnsaved());
+        m_inst->ui.queueSaveAnswer(SaveChangesAnswer::Discard);
+        frm->close();
+    }
+
+    // The caption names the open list and marks unsaved changes; what changes nothing marks nothing.
+    void titleFollowsTheListFile()
+    {
+        const QString file = m_inst->dir.filePath(QStringLiteral("kunde.dat"));
+        auto frm = m_inst->window();
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Holvine Portelo"));
+        appendPart(frm->tblExport(), 1001);
+        appendPart(frm->tblExport(), 1002);
+        frm->SetCurrentTab(MainTab::Export);
+        m_inst->ui.queueChoice(file);
+        frm->Action(MainCommand::ItemFileSave)->trigger();
+        QCOMPARE(frm->windowTitle(), QStringLiteral("kunde.dat - Holvine Portelo"));
+        QCOMPARE(frm->ExportListFile(), file);
+
+        // An edit through the grid that keeps the value is no change; one that changes it is.
+        QAbstractItemModel* model = frm->Grid()->view()->model();
+        const int column = frm->tblExport().FieldByName(QStringLiteral("ETEIL_BEZ")).Index();
+        QVERIFY(model->setData(model->index(0, column), model->index(0, column).data(Qt::EditRole), Qt::EditRole));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("kunde.dat - Holvine Portelo"));
+        QVERIFY(model->setData(model->index(0, column), QStringLiteral("Tür vorne"), Qt::EditRole));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("kunde.dat* - Holvine Portelo"));
+
+        // "Tabelle leeren" starts a new list that belongs to no file.
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        frm->Action(MainCommand::ItemTableClear)->trigger();
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Holvine Portelo"));
+        QVERIFY(frm->ExportListFile().isEmpty());
+
+        // Nothing unsaved: only the exit question.
+        m_inst->ui.clear();
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        frm->Action(MainCommand::itemClose)->trigger();
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(m_inst->ui.questions(), QStringList{m_inst->msg("msgAppExit")});
+        QVERIFY(m_inst->ui.saveQuestions().isEmpty());
     }
 
     void placementAndColumnsSurviveRestart_data()

@@ -3,6 +3,7 @@
 // export list, fix pictures and designations.
 
 #include "app/confirm_keys.h"
+#include "app/format.h"
 #include "main_frm_installation.h"
 #include "modal_driver.h"
 #include "search/export_grid.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -118,6 +120,135 @@ private slots:
         QVERIFY(list.Locate(QStringLiteral("LAGER_NR"), edited));
         QCOMPARE(list.FieldByName(QStringLiteral("ETEIL_BEZ")).AsString(), QStringLiteral("GEÄNDERT"));
         QCOMPARE(m_inst->ui.unanswered(), 0);
+    }
+
+    // "Übernehmen" says in the status bar what went into the list and what was there already,
+    // and a hint passing over it does not take the note away.
+    void copySaysWhatWentIntoTheList()
+    {
+        auto frm = m_inst->window();
+        auto* panel = frm->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 5 * from portelo('')"), frm->tblSearch());
+        frm->Action(MainCommand::ItemCopy)->trigger();
+        QCOMPARE(panel->text(), FormatText(m_inst->msg("msgPartsCopied"), QStringLiteral("5")));
+
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 8 * from portelo('')"), frm->tblSearch());
+        frm->Action(MainCommand::ItemCopy)->trigger();
+        QCOMPARE(frm->tblExport().RecordCount(), 8);
+        const QString note = FormatText(m_inst->msg("msgPartsCopied"), QStringLiteral("3")) + QStringLiteral(", ")
+                             + FormatText(m_inst->msg("msgPartsAlreadyListed"), QStringLiteral("5"));
+        QCOMPARE(panel->text(), note);
+        frm->Action(MainCommand::ItemSearch)->showStatusText(frm.get());
+        QCOMPARE(panel->text(), QStringLiteral("Abfrage auf Lagerdaten"));
+        QStatusTipEvent left{QString()}; // the mouse leaves the command
+        QApplication::sendEvent(frm.get(), &left);
+        QCOMPARE(panel->text(), note);
+    }
+
+    // Ctrl+E on "Suche", where "Datei erstellen..." is hidden: the export dialog on the tab
+    // "Export" when the list has rows, else a note saying how to fill the list.
+    void exportKeyOnTheSearchTab()
+    {
+        auto frm = m_inst->window();
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QTableView* view = frm->Grid()->view();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(frm->CurrentTab(), MainTab::Search);
+        QCOMPARE(frm->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), m_inst->msg("msgExportListEmpty"));
+
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 3 * from portelo('')"), frm->tblExport());
+        ModalDriver driver;
+        driver.then([](QWidget* dialog) { dialog->close(); });
+        QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(frm->CurrentTab(), MainTab::Export);
+        QCOMPARE(driver.captions(), QStringList{QStringLiteral("Exportdatei erstellen...")});
+
+        // On "Export" the key belongs to the command itself, once.
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        view->setFocus();
+        driver.then([](QWidget* dialog) { dialog->close(); });
+        QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(driver.captions().size(), 2);
+        QCOMPARE(driver.unexpected(), 0);
+    }
+
+    // After "Löschen" the cursor stands at the row that followed, or at the new last row.
+    void deleteKeepsTheCursorAtTheNeighbour()
+    {
+        m_inst->setting(QStringLiteral("Confirm"), QStringLiteral("DsDeleteSearch"), QStringLiteral("0"));
+        auto frm = m_inst->window();
+        TMemTable& table = frm->tblSearch();
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 10 * from portelo('')"), table);
+        QTableView* view = frm->Grid()->view();
+        const int number = table.FieldByName(QStringLiteral("LAGER_NR")).Index();
+        const int column = table.FieldByName(QStringLiteral("ETEIL_BEZ")).Index();
+        const QVariant following = table.CellValue(5, number);
+        const auto select = [view](int row, int col) {
+            view->selectionModel()->setCurrentIndex(view->model()->index(row, col),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        select(4, column);
+        frm->Action(MainCommand::ItemDelete)->trigger();
+        QCOMPARE(table.RecordCount(), 9);
+        QCOMPARE(view->currentIndex().row(), 4);
+        QCOMPARE(view->currentIndex().column(), column);
+        QCOMPARE(table.CellValue(view->currentIndex().row(), number), following);
+
+        select(8, column);
+        frm->Action(MainCommand::ItemDelete)->trigger();
+        QCOMPARE(table.RecordCount(), 8);
+        QCOMPARE(view->currentIndex().row(), 7);
+    }
+
+    // Ctrl+Del in a "Bild(er)" cell empties that cell; elsewhere it stays "Löschen" of the row.
+    void ctrlDelClearsThePictureCell()
+    {
+        auto frm = m_inst->window();
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        TMemTable& table = frm->tblSearch();
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 3 * from portelo('')"), table);
+        const int pictures = table.FieldByName(QStringLiteral("ImageFileName")).Index();
+        for (int row = 0; row < 3; ++row) {
+            table.SetRecNo(row + 1);
+            table.Edit();
+            table.Fields(pictures).SetAsString(QStringLiteral("%1_001.jpg").arg(row));
+            table.Post();
+        }
+        QTableView* view = frm->Grid()->view();
+        const auto select = [view](int row, int col) {
+            view->selectionModel()->setCurrentIndex(view->model()->index(row, col),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        view->setFocus();
+        select(1, pictures);
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(table.RecordCount(), 3);
+        QCOMPARE(table.CellText(1, pictures), QString());
+        QCOMPARE(table.CellText(0, pictures), QStringLiteral("0_001.jpg"));
+
+        // While the cell is being edited, too.
+        select(2, pictures);
+        view->edit(view->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), QStringLiteral("2_001.jpg"));
+        editor->setCursorPosition(0);
+        QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(table.RecordCount(), 3);
+        QCOMPARE(table.CellText(2, pictures), QString());
+        QVERIFY(m_inst->ui.questions().isEmpty());
+
+        // In another column the key deletes the row, after the question.
+        view->setFocus();
+        select(0, table.FieldByName(QStringLiteral("LAGER_NR")).Index());
+        m_inst->ui.queueAnswer(DialogResult::Yes);
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(table.RecordCount(), 2);
+        QCOMPARE(m_inst->ui.questions().size(), 1);
     }
 
     void cascadeClearsDependentListsThroughTheWidgets()

@@ -26,6 +26,12 @@ DialogResult TerminalInteraction::AskQuestion(const QString& text)
     return DialogResult::No;
 }
 
+SaveChangesAnswer TerminalInteraction::AskSaveChanges(const QString& text)
+{
+    printLine(text + QStringLiteral(" – Antwort: Abbrechen (keine Rückfragen im Kommandozeilenbetrieb)"));
+    return SaveChangesAnswer::Cancel;
+}
+
 bool TerminalInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
     Q_UNUSED(folder)

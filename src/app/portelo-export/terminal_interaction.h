@@ -6,7 +6,8 @@
  * The user interaction of the command-line exporter: nobody sits at the
  * screen, so messages are printed on standard error (standard output stays
  * free for whatever a script pipes the export into), every question is
- * answered "no" and every choice or dialog is cancelled, each of them saying so.
+ * answered "no", a question whether to save is cancelled (nothing is thrown
+ * away unasked) and every choice or dialog is cancelled, each of them saying so.
  */
 class TerminalInteraction : public UserInteraction
 {
@@ -14,6 +15,7 @@ public:
     void ShowInfoMessage(const QString& text) override;
     void ShowErrorMessage(const QString& text) override;
     DialogResult AskQuestion(const QString& text) override;
+    SaveChangesAnswer AskSaveChanges(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) override;

@@ -15,6 +15,15 @@ MessageDlgLook LookOfMessageDlg(MessageDlgKind kind)
         look.caption = QStringLiteral("Frage");
         look.showYesNo = true;
         break;
+    case MessageDlgKind::SaveQuestion:
+        look.caption = QStringLiteral("Frage");
+        look.showYesNo = true;
+        look.showCancel = true;
+        look.yesCaption = QStringLiteral("&Speichern");
+        look.noCaption = QStringLiteral("&Verwerfen");
+        look.escapeAnswers = true;
+        look.escapeResult = DialogResult::Cancel;
+        break;
     }
     return look;
 }

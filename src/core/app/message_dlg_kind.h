@@ -9,7 +9,8 @@ enum class MessageDlgKind
 {
     Info,
     Error,
-    Question
+    Question,
+    SaveQuestion // whether to save changes first: Speichern, Verwerfen, Abbrechen
 };
 
 /** What one kind of the message dialog shows and how it can be answered. */
@@ -18,6 +19,10 @@ struct MessageDlgLook
     QString caption;
     bool showOk = false;
     bool showYesNo = false;
+    bool showCancel = false;
+    /** Captions of the yes and no buttons; empty keeps "&Ja" and "&Nein". */
+    QString yesCaption;
+    QString noCaption;
     /** The answer Escape gives; Cancel here means Escape does nothing. */
     DialogResult escapeResult = DialogResult::Cancel;
     bool escapeAnswers = false;
@@ -26,8 +31,10 @@ struct MessageDlgLook
 /**
  * The kind's caption, buttons and answers: Info "Mitteilung" and Error
  * "Fehlermeldung" show Ok, which Escape also gives; Question "Frage" shows
- * Ja and Nein and has no Escape answer. No kind offers a close box; a close by
- * the window manager gives Ok for Info and Error and Cancel for Question,
- * which callers read as no.
+ * Ja and Nein and has no Escape answer. SaveQuestion, also "Frage", shows
+ * Speichern (Yes), Verwerfen (No) and Abbrechen (Cancel), which Escape also
+ * gives. No kind offers a close box; a close by the window manager gives Ok
+ * for Info and Error and Cancel for both questions, which callers read as no
+ * (the question) or as going back (the save question).
  */
 MessageDlgLook LookOfMessageDlg(MessageDlgKind kind);

@@ -14,6 +14,14 @@ enum class DialogResult
     No = 7
 };
 
+/** The answers to the question whether changed work is saved before it would be lost. */
+enum class SaveChangesAnswer
+{
+    Save,    // "Speichern": save first, then go on
+    Discard, // "Verwerfen": go on without saving
+    Cancel   // "Abbrechen": go back; nothing happens
+};
+
 /**
  * Everything core code shows to or asks of the user. The desktop program
  * implements it with its dialogs, the command-line exporter on the terminal,
@@ -28,6 +36,12 @@ public:
     virtual void ShowInfoMessage(const QString& text) = 0;
     virtual void ShowErrorMessage(const QString& text) = 0;
     virtual DialogResult AskQuestion(const QString& text) = 0;
+    /**
+     * Asks whether changed work is saved before it would be lost (the export
+     * list when the program closes). A question closed without an answer is
+     * Cancel, so nothing is lost by accident.
+     */
+    virtual SaveChangesAnswer AskSaveChanges(const QString& text) = 0;
 
     /** Folder choice starting at initialFolder; false when the user cancels. */
     virtual bool SelectFolder(const QString& initialFolder, QString& folder) = 0;

@@ -37,20 +37,11 @@ struct MainCommandDef
     QString hint;    // shown in the status bar
     QString key;     // portable key sequence text, empty when none
     QString icon;    // freedesktop theme icon name
-    /**
-     * Whether the command's function exists in this build. A command that is
-     * not built yet is shown by the same rules as the others but stays
-     * disabled, and its hint says that it follows later.
-     */
-    bool built;
 };
 
 /** The command table, indexed by MainCommand. */
 const std::array<MainCommandDef, kMainCommandCount>& MainCommands();
 const MainCommandDef& MainCommandInfo(MainCommand id);
-
-/** The hint a command shows: its own, extended by note while the command is not built. */
-QString MainCommandHint(const MainCommandDef& command, bool built, const QString& unavailableNote);
 
 /** A place in a menu or bar: the command, and whether a separator line stands before it. */
 struct CommandPlacement

@@ -1,14 +1,5 @@
 #include "search/main_state.h"
 
-std::bitset<kMainCommandCount> MainWindowState::BuiltCommands()
-{
-    std::bitset<kMainCommandCount> built;
-    for (const MainCommandDef& command : MainCommands()) {
-        built.set(static_cast<std::size_t>(command.id), command.built);
-    }
-    return built;
-}
-
 MainCommandStates CommandStatesFor(const MainWindowState& state)
 {
     MainCommandStates states{};
@@ -40,7 +31,7 @@ MainCommandStates CommandStatesFor(const MainWindowState& state)
         const auto id = static_cast<MainCommand>(i);
         const bool harmless =
             id == MainCommand::ItemHelp || id == MainCommand::ItemAbout || id == MainCommand::itemPartPropertyVarList;
-        if (!state.built.test(i) || (state.busy && !harmless)) {
+        if (state.busy && !harmless) {
             states[i].enabled = false;
         }
     }

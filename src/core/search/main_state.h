@@ -3,7 +3,6 @@
 #include "search/main_commands.h"
 
 #include <array>
-#include <bitset>
 
 /** The two tabs above the grid. */
 enum class MainTab
@@ -24,10 +23,6 @@ struct MainWindowState
      * the tables: nothing may start that changes them or starts other work.
      */
     bool busy = false;
-    /** Which commands have their function in this build; starts from the command table. */
-    std::bitset<kMainCommandCount> built = BuiltCommands();
-
-    static std::bitset<kMainCommandCount> BuiltCommands();
 };
 
 struct CommandState
@@ -44,9 +39,8 @@ using MainCommandStates = std::array<CommandState, kMainCommandCount>;
  * Which commands are shown and enabled for a window state: the search
  * commands on "Suche", the export-list commands on "Export", a command that
  * works on a table only while that table has rows, "Bilder einfügen" hidden
- * while pictures come from the image database. A command that is not built
- * yet keeps its visibility and is disabled. While the window is busy only
- * help, About and the placeholder list stay enabled.
+ * while pictures come from the image database. While the window is busy
+ * only help, About and the placeholder list stay enabled.
  */
 MainCommandStates CommandStatesFor(const MainWindowState& state);
 

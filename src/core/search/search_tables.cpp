@@ -1,6 +1,7 @@
 #include "search/search_tables.h"
 
 #include "app/app_error.h"
+#include "app/format.h"
 #include "app/image_files.h"
 #include "app/user_interaction.h"
 #include "db/connection_settings.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -437,6 +439,15 @@ void ConfirmRowDelete(bool confirm, UserInteraction& ui, const QString& question
     }
 }
 
+QString CopyResultNote(int copied, int alreadyListed, const QString& copiedFormat, const QString& alreadyFormat)
+{
+    QString note = FormatText(copiedFormat, QString::number(copied));
+    if (alreadyListed > 0) {
+        note += QStringLiteral(", ") + FormatText(alreadyFormat, QString::number(alreadyListed));
+    }
+    return note;
+}
+
 int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInteraction& ui, const QString& question)
 {
     if (rows.isEmpty() || !table.Active() || table.RecordCount() == 0) {
@@ -447,6 +458,24 @@ int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInter
         return 0;
     }
     return table.DeleteRecords(rows);
+}
+
+int RowAfterDeletion(const QList<int>& deleted, int rowCount)
+{
+    const QSet<int> gone(deleted.cbegin(), deleted.cend());
+    int first = rowCount;
+    int left = rowCount;
+    for (const int row : gone) {
+        if (row >= 0 && row < rowCount) {
+            first = std::min(first, row);
+            --left;
+        }
+    }
+    if (left <= 0) {
+        return -1;
+    }
+    // The rows between the first deleted one and the next kept one are all gone: that row moves up to first.
+    return std::min(first, left - 1);
 }
 
 bool ClearExportTable(TMemTable& tblExport, bool confirmSwitch, UserInteraction& ui, const QString& question)

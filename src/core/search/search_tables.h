@@ -122,12 +122,27 @@ void RunSearch(TDataMod& data,
 int CopySearchResult(TMemTable& tblSearch, TMemTable& tblExport, ProgressSink& progress, const QString& progressText);
 
 /**
+ * The status-bar note after "Übernehmen": copiedFormat (msgPartsCopied) with
+ * the number of parts that went into the export list, and, when some were
+ * listed already, ", " and alreadyFormat (msgPartsAlreadyListed) with their
+ * number.
+ */
+QString CopyResultNote(int copied, int alreadyListed, const QString& copiedFormat, const QString& alreadyFormat);
+
+/**
  * Deletes the rows at these view positions of a table shown in the grid.
  * With confirm (the switch DsDeleteSearch or DsDeleteExport) one question
  * covers the whole deletion; any answer but yes deletes nothing. Returns the
  * number deleted; no positions, no question.
  */
 int DeleteRows(TMemTable& table, const QList<int>& rows, bool confirm, UserInteraction& ui, const QString& question);
+
+/**
+ * Where the cursor goes after the rows at these positions (of rowCount rows)
+ * were deleted: to the row that followed the first deleted one, or to the new
+ * last row when nothing followed; -1 when no row is left.
+ */
+int RowAfterDeletion(const QList<int>& deleted, int rowCount);
 
 /**
  * The before-delete event of a table the user deletes single rows from:

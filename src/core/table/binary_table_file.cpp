@@ -542,6 +542,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
                 m_buffer->setFloat(col, static_cast<double>(m_buffer->integer(col)));
             }
         }
+        ++m_changeCount;
         insertRow(packBuffer(m_nextRecId++), true);
         if (eachRow) {
             eachRow();

@@ -187,6 +187,7 @@ void TMemTable::Open()
     notify([](TMemTableListener* l) { l->aboutToReset(); });
     m_state = State::Browse;
     m_rows.clear();
+    ++m_changeCount;
     m_viewValid = false;
     dropLocateIndex();
     const int saved = m_disableCount;
@@ -207,6 +208,7 @@ void TMemTable::Close()
     notify([](TMemTableListener* l) { l->aboutToReset(); });
     m_state = State::Inactive;
     m_rows.clear();
+    ++m_changeCount;
     m_current = -1;
     m_eof = m_bof = true;
     m_viewValid = false;

@@ -167,6 +167,15 @@ public:
     /** Stored columns: neither calculated nor internal. */
     QList<Field*> StoredFields() const;
 
+    /**
+     * Grows with every change of the records: a record added, deleted or
+     * loaded, the records emptied or exchanged, an edit posted that changed a
+     * stored value. An edit posted unchanged, moving, sorting and filtering
+     * leave it. Two readings that differ tell that the content changed in
+     * between (the window asks to save a changed export list this way).
+     */
+    quint64 ChangeCount() const { return m_changeCount; }
+
 private:
     friend class TMemTableField; // reads and writes cells through the cursor
     struct Column
@@ -253,6 +262,7 @@ private:
 
     int m_disableCount = 0;
     QList<TMemTableListener*> m_listeners;
+    quint64 m_changeCount = 0;
 
     int m_locateIndexColumn = -1;
     bool m_locateIndexFolded = false;

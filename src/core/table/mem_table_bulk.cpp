@@ -36,6 +36,7 @@ int TMemTable::DeleteRecords(const QList<int>& viewPositions)
     if (positions.empty()) {
         return 0;
     }
+    ++m_changeCount;
 
     // Runs of adjacent view positions, as [first, last].
     std::vector<std::pair<int, int>> runs;
@@ -111,6 +112,8 @@ void TMemTable::SwapRows(TMemTable& other)
     notify([](TMemTableListener* l) { l->aboutToReset(); });
     other.notify([](TMemTableListener* l) { l->aboutToReset(); });
     std::swap(m_rows, other.m_rows);
+    ++m_changeCount;
+    ++other.m_changeCount;
     // Record ids travel with the records: each table goes on numbering after the highest it now holds.
     std::swap(m_nextRecId, other.m_nextRecId);
     for (TMemTable* t : {this, &other}) {

@@ -227,12 +227,19 @@ void TMemTable::Post()
     if (m_state == State::Insert) {
         RowPtr row = packBuffer(m_nextRecId++);
         m_state = State::Browse;
+        ++m_changeCount; // before the listeners hear of the new record
         insertRow(std::move(row), true);
     } else {
         const size_t index = rowIndex(m_current);
         const int recId = loadUnaligned<qint32>(m_rows[index].get() + 4);
         RowPtr row = packBuffer(recId);
         m_state = State::Browse;
+        // Blocks are packed the same way every time (size first, gaps zeroed): equal bytes, equal values.
+        const quint32 size = loadUnaligned<quint32>(row.get());
+        if (size != loadUnaligned<quint32>(m_rows[index].get())
+            || std::memcmp(row.get(), m_rows[index].get(), size) != 0) {
+            ++m_changeCount;
+        }
         if (m_sortColumn >= 0) {
             // A changed key may move the record: take it out and insert it at its new place.
             const bool plainView = !m_filtered || !m_filter;
@@ -303,6 +310,7 @@ void TMemTable::Delete()
         notify([&](TMemTableListener* l) { l->rowsAboutToBeRemoved(pos, pos); });
     }
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+    ++m_changeCount;
     if (m_locateIndexColumn >= 0) {
         dropLocateIndex();
     }

@@ -17,6 +17,7 @@ QStyle::StandardPixmap pictureOf(MessageDlgKind kind)
     case MessageDlgKind::Error:
         return QStyle::SP_MessageBoxCritical;
     case MessageDlgKind::Question:
+    case MessageDlgKind::SaveQuestion:
         return QStyle::SP_MessageBoxQuestion;
     case MessageDlgKind::Info:
         break;
@@ -45,7 +46,13 @@ TAppMessageDlg::TAppMessageDlg(MessageDlgKind kind, const QString& text, QWidget
     m_ui->btnOk->setVisible(m_look.showOk);
     m_ui->btnYes->setVisible(m_look.showYesNo);
     m_ui->btnNo->setVisible(m_look.showYesNo);
-    m_ui->btnCancel->setVisible(false);
+    m_ui->btnCancel->setVisible(m_look.showCancel);
+    if (!m_look.yesCaption.isEmpty()) {
+        m_ui->btnYes->setText(m_look.yesCaption);
+    }
+    if (!m_look.noCaption.isEmpty()) {
+        m_ui->btnNo->setText(m_look.noCaption);
+    }
     m_ui->lblText->setText(text);
 
     connect(m_ui->btnOk, &QPushButton::clicked, this, [this] { done(static_cast<int>(DialogResult::Ok)); });
@@ -127,4 +134,16 @@ void ShowErrorMessage(const QString& text, QWidget* parent)
 DialogResult AskQuestion(const QString& text, QWidget* parent)
 {
     return TAppMessageDlg::Show(MessageDlgKind::Question, text, parent);
+}
+
+SaveChangesAnswer AskSaveChanges(const QString& text, QWidget* parent)
+{
+    switch (TAppMessageDlg::Show(MessageDlgKind::SaveQuestion, text, parent)) {
+    case DialogResult::Yes:
+        return SaveChangesAnswer::Save;
+    case DialogResult::No:
+        return SaveChangesAnswer::Discard;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
 }

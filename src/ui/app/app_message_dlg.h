@@ -12,9 +12,9 @@ class TAppMessageDlg;
 }
 
 /**
- * The message dialog in its three kinds (Info, Error, Question). The text is
- * never cut: the dialog grows with it up to two thirds of the screen and
- * scrolls beyond; it can be selected and copied.
+ * The message dialog in its kinds (Info, Error, Question, SaveQuestion). The
+ * text is never cut: the dialog grows with it up to two thirds of the screen
+ * and scrolls beyond; it can be selected and copied.
  */
 class TAppMessageDlg : public QDialog
 {
@@ -46,3 +46,5 @@ void ShowInfoMessage(const QString& text, QWidget* parent = nullptr);
 void ShowErrorMessage(const QString& text, QWidget* parent = nullptr);
 /** The modal Question dialog "Frage": Yes (6), No (7), or Cancel (2) when the window manager closed it. */
 DialogResult AskQuestion(const QString& text, QWidget* parent = nullptr);
+/** The modal save question "Frage" with Speichern, Verwerfen and Abbrechen (also Escape and a close). */
+SaveChangesAnswer AskSaveChanges(const QString& text, QWidget* parent = nullptr);

@@ -28,6 +28,11 @@ DialogResult QtUserInteraction::AskQuestion(const QString& text)
     return ::AskQuestion(text, owner());
 }
 
+SaveChangesAnswer QtUserInteraction::AskSaveChanges(const QString& text)
+{
+    return ::AskSaveChanges(text, owner());
+}
+
 bool QtUserInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
     QFileDialog dlg(owner(), QStringLiteral("Ordner wählen"));

@@ -24,6 +24,7 @@ public:
     void ShowInfoMessage(const QString& text) override;
     void ShowErrorMessage(const QString& text) override;
     DialogResult AskQuestion(const QString& text) override;
+    SaveChangesAnswer AskSaveChanges(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) override;

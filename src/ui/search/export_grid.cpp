@@ -161,17 +161,24 @@ TExportGrid::~TExportGrid()
 
 bool TExportGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    // F4 in a picture cell opens the file choice, as the cell's button does
-    // (and not the window's command on the same key).
+    // In a picture cell F4 opens the file choice, as the cell's button does,
+    // and Ctrl+Del clears the cell; neither reaches the window's command on
+    // the same key ("Tabelle leeren", "Löschen" of the whole row).
     if (watched == m_view && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_view->currentIndex();
-        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier && current.isValid()
+        const bool pictureCell =
+            current.isValid()
             && TGridCellEditors::ColumnName(current).compare(QLatin1String("ImageFileName"), Qt::CaseInsensitive) == 0
-            && m_model->ColumnEditable(current.column())) {
+            && m_model->ColumnEditable(current.column());
+        const bool chooseKey = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
+        const bool clearKey = TGridCellEditors::IsClearKey(*key);
+        if (pictureCell && (chooseKey || clearKey)) {
             event->accept();
-            if (event->type() == QEvent::KeyPress) {
+            if (event->type() == QEvent::KeyPress && chooseKey) {
                 emit m_editors->imageButtonClicked(current.row());
+            } else if (event->type() == QEvent::KeyPress) {
+                m_model->setData(current, QVariant(), Qt::EditRole);
             }
             return true;
         }

@@ -112,9 +112,25 @@ void TGridCellEditors::pressButton(QWidget* editor, int row, bool image) const
         Qt::QueuedConnection);
 }
 
+bool TGridCellEditors::IsClearKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Delete && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 bool TGridCellEditors::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && IsClearKey(*static_cast<QKeyEvent*>(event))) {
+        // Ctrl+Del empties the picture cell (the line edit would delete one word only).
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            edit->clear();
+            emit commitData(edit);
+            emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+        }
+        return true;
+    }
     if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {

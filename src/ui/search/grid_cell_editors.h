@@ -3,11 +3,13 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+class QKeyEvent;
+
 /**
  * The in-place editors of the stock grid: the designation and the picture
  * names with a button at their right end (the designation's opens the
  * replacing, the pictures' the file choice; F4 in a picture cell does the
- * same), the shipping costs as a drop-down of the shipping-cost steps, the
+ * same, Ctrl+Del empties it), the shipping costs as a drop-down of the shipping-cost steps, the
  * prices as numbers. Which columns can be edited at all is the model's rule.
  */
 class TGridCellEditors : public QStyledItemDelegate
@@ -26,6 +28,8 @@ public:
 
     /** The column name of a model column, as the grid's table names it. */
     static QString ColumnName(const QModelIndex& index);
+    /** Ctrl+Del, which clears a picture cell. */
+    static bool IsClearKey(const QKeyEvent& key);
 
 signals:
     /** The button of a "Bild(er)" cell (or F4 in it) was pressed for that row. */

@@ -6,6 +6,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
+#include "app/format.h"
 #include "app/help_window.h"
 #include "app/layout_sections.h"
 #include "app/user_interaction.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIconEngine>
@@ -159,7 +161,7 @@ public:
     void rowsInserted() override { m_frm.updateCommands(); }
     void rowsAboutToBeRemoved(int, int) override {}
     void rowsRemoved() override { m_frm.updateCommands(); }
-    void rowChanged(int) override {}
+    void rowChanged(int) override { m_frm.updateTitle(); }
     void aboutToReset() override {}
     void reset() override { m_frm.updateCommands(); }
 
@@ -195,6 +197,7 @@ void TMainFrm::FormCreate()
     DefineExportList(m_tblExport, version);
     m_tblSearch.Open();
     m_tblExport.Open();
+    m_document.Emptied(m_tblExport.ChangeCount());
     // Single rows never leave a table unasked; deleting several asks once (ItemDeleteClick).
     m_tblSearch.SetBeforeDelete([this](TMemTable&) {
         ConfirmRowDelete(m_app.ConfirmEnabled(ConfirmKey::DsDeleteSearch), m_userInteraction, message("msgDSDelete"));
@@ -252,7 +255,7 @@ void TMainFrm::FormCreate()
     cxTabControlChange(m_tabBar->currentIndex());
 
     ReadSettings();
-    setWindowTitle(QStringLiteral("Holvine Portelo"));
+    updateTitle();
 
     // The selection lists; a list that cannot be read stays empty and the window still opens.
     RunCommand([this] { m_panel->FillLists(); });
@@ -274,12 +277,10 @@ void TMainFrm::FormCreate()
 
 void TMainFrm::buildCommands()
 {
-    const QString unavailable = m_app.GetMessageText(QStringLiteral("msgCommandNotYetAvailable"));
     for (const MainCommandDef& c : MainCommands()) {
-        const bool built = m_state.built.test(static_cast<std::size_t>(c.id));
         auto* action = new QAction(QIcon(new LazyIconEngine(c.icon, fallbackIcon(c.id))), c.caption, this);
         action->setObjectName(c.item);
-        action->setStatusTip(MainCommandHint(c, built, unavailable));
+        action->setStatusTip(c.hint);
         action->setToolTip(action->statusTip());
         if (!c.key.isEmpty()) {
             action->setShortcut(QKeySequence(c.key, QKeySequence::PortableText));
@@ -287,6 +288,14 @@ void TMainFrm::buildCommands()
         m_actions[static_cast<std::size_t>(c.id)] = action;
         addAction(action); // keys work whether or not a menu shows the command
     }
+    // "Datei erstellen..." is hidden on the tab "Suche", and a hidden action
+    // takes no keys: this one takes Ctrl+E there, so the key is never dead.
+    m_exportKeyOnSearch = new QAction(this);
+    m_exportKeyOnSearch->setObjectName(QStringLiteral("ItemExportOnSearch"));
+    m_exportKeyOnSearch->setShortcut(Action(MainCommand::ItemExport)->shortcut());
+    addAction(m_exportKeyOnSearch);
+    connect(
+        m_exportKeyOnSearch, &QAction::triggered, this, [this] { RunCommand([this] { StartExportFromSearch(); }); });
     connect(Action(MainCommand::itemClose), &QAction::triggered, this, [this] {
         RunCommand([this] { itemCloseClick(); });
     });
@@ -389,16 +398,6 @@ void TMainFrm::SetShowImageInfo(bool on)
     m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
 }
 
-void TMainFrm::SetCommandAvailable(MainCommand command, bool available)
-{
-    const MainCommandDef& c = MainCommandInfo(command);
-    m_state.built.set(static_cast<std::size_t>(command), available);
-    Action(command)->setStatusTip(
-        MainCommandHint(c, available, m_app.GetMessageText(QStringLiteral("msgCommandNotYetAvailable"))));
-    Action(command)->setToolTip(Action(command)->statusTip());
-    updateCommands();
-}
-
 void TMainFrm::updateCommands()
 {
     if (m_actions[0] == nullptr) {
@@ -411,10 +410,26 @@ void TMainFrm::updateCommands()
         m_actions[i]->setVisible(states[i].shown);
         m_actions[i]->setEnabled(states[i].enabled);
     }
+    m_exportKeyOnSearch->setEnabled(!StateOf(states, MainCommand::ItemExport).shown && !m_state.busy);
+    updateTitle();
+}
+
+bool TMainFrm::ExportListUnsaved() const
+{
+    return m_tblExport.Active() && m_document.Unsaved(m_tblExport.ChangeCount(), m_tblExport.RecordCount());
+}
+
+void TMainFrm::updateTitle()
+{
+    const QString title = MainWindowTitle(m_document, ExportListUnsaved(), message("lblNewExportList"));
+    if (title != windowTitle()) {
+        setWindowTitle(title);
+    }
 }
 
 void TMainFrm::SetProgress(const QString& text, bool show, int total)
 {
+    m_note.clear(); // the note of an earlier command is stale now
     m_progress.SetProgress(text, show, total);
     m_progressBar->setValue(0);
     m_statusText->setText(text);
@@ -476,8 +491,10 @@ void TMainFrm::ItemAboutClick()
 bool TMainFrm::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
-        // Hints go to panel 0 instead of covering the whole status bar.
-        m_statusText->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        // Hints go to panel 0 instead of covering the whole status bar; when
+        // the mouse leaves the command, the note of the last command is back.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_statusText->setText(tip.isEmpty() ? m_note : tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -490,13 +507,40 @@ void TMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_app.ConfirmEnabled(ConfirmKey::AppExit)
-        && m_userInteraction.AskQuestion(m_app.GetMessageText(QStringLiteral("msgAppExit"))) != DialogResult::Yes) {
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
     FormClose();
     event->accept();
+}
+
+bool TMainFrm::FormCloseQuery()
+{
+    const bool unsaved = ExportListUnsaved();
+    switch (ClosingQuestionFor(unsaved, m_app.ConfirmEnabled(ConfirmKey::AppExit))) {
+    case ClosingQuestion::None:
+        return true;
+    case ClosingQuestion::AppExit:
+        return m_userInteraction.AskQuestion(message("msgAppExit")) == DialogResult::Yes;
+    case ClosingQuestion::SaveList:
+        break;
+    }
+    const QString question = m_document.fileName.isEmpty() ? message("msgExportListNotSaved")
+                                                           : FormatText(message("msgExportListChanged"),
+                                                                        QDir::toNativeSeparators(m_document.fileName));
+    switch (m_userInteraction.AskSaveChanges(question)) {
+    case SaveChangesAnswer::Discard:
+        return true;
+    case SaveChangesAnswer::Cancel:
+        return false;
+    case SaveChangesAnswer::Save:
+        break;
+    }
+    // A cancelled file choice, a refused overwrite or a failed write keep the program open.
+    bool saved = false;
+    RunCommand([this, &saved] { saved = saveExportList(true); });
+    return saved;
 }
 
 void TMainFrm::FormClose()

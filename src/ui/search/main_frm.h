@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/export_list_document.h"
 #include "search/main_commands.h"
 #include "search/main_settings.h"
 #include "search/main_state.h"
@@ -70,6 +71,7 @@ public:
     void ItemCopyClick();
     void ItemDeleteClick();
     void ItemTableClearClick();
+    /** "Datei speichern...": the export list into a file the user chooses. */
     void ItemFileSaveClick();
     void ItemfileOpenClick();
     void ItemCheckImagesClick();
@@ -80,6 +82,13 @@ public:
     void itemPartPropertyVarListClick();
     /** "Datei erstellen...": the export dialog over the export list (prices gross). */
     void StartExport();
+    /**
+     * Ctrl+E on the tab "Suche", where "Datei erstellen..." is not shown: the
+     * command works on the export list, so the window changes to the tab
+     * "Export" and opens the export dialog there; with an empty list the
+     * status bar says how to fill it instead.
+     */
+    void StartExportFromSearch();
     /** "Gesamtes Lager exportieren": the export dialog over the stock the settings select (prices net). */
     void exportCompleteItemClick();
     /** "FTP-Transfer": uploads a file made earlier. */
@@ -98,12 +107,6 @@ public:
      */
     void RunCommand(const std::function<void()>& command);
 
-    /**
-     * Whether a command's function is attached. A command without one follows
-     * the show/hide rules but stays disabled, its hint saying it comes later.
-     */
-    void SetCommandAvailable(MainCommand command, bool available);
-
     QAction* Action(MainCommand command) const { return m_actions[static_cast<std::size_t>(command)]; }
     QMenu* GridMenu() const { return m_gridMenu; }
     TExportGrid* Grid() const { return m_grid; }
@@ -115,6 +118,10 @@ public:
     TMemTable* ShownTable() const { return m_shownTable; }
     MainTab CurrentTab() const { return m_state.tab; }
     void SetCurrentTab(MainTab tab);
+    /** The list file the export list belongs to (opened or saved last); empty for a list never saved. */
+    QString ExportListFile() const { return m_document.fileName; }
+    /** Whether the export list holds changes that closing would lose. */
+    bool ExportListUnsaved() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -133,6 +140,16 @@ private:
     void ItemAboutClick();
     /** Recomputes the command states from the window state and applies them to the actions. */
     void updateCommands();
+    /** The caption: which list file is open and whether it has unsaved changes. */
+    void updateTitle();
+    /**
+     * Saves the export list: into its own file when intoListFile and it has
+     * one, else into a file the user chooses (with the overwrite question).
+     * Returns whether the list was written; errors throw.
+     */
+    bool saveExportList(bool intoListFile);
+    /** Whether the window may close: the one question that closing asks, and a save when that is the answer. */
+    bool FormCloseQuery();
     void restorePlacement();
     void storePlacement() const;
     int leftPanelWidth() const;
@@ -142,9 +159,15 @@ private:
     void connectCommands();
     /** Moves the grid to the first row of the shown table (after the work that changed it). */
     void gridToFirstRow();
+    /** Moves the grid to a row of the shown table, keeping the column; -1 for none. */
+    void gridToRow(int row);
     void setCommand(MainCommand command, void (TMainFrm::*handler)());
     QString message(const char* key) const;
-    /** Shows a note in the status bar's text panel (until the next hint or progress). */
+    /**
+     * Shows the result of a command in the status bar's text panel. A hint
+     * covers it only while the mouse is on a command; it stays until the next
+     * note or progress display.
+     */
     void showNote(const QString& text);
 
     std::unique_ptr<Ui::TMainFrm> m_ui;
@@ -162,7 +185,10 @@ private:
 
     MainSettings m_settings;
     MainWindowState m_state;
+    ExportListDocument m_document;
+    QString m_note;
     std::array<QAction*, kMainCommandCount> m_actions{};
+    QAction* m_exportKeyOnSearch = nullptr; // Ctrl+E while "Datei erstellen..." is hidden
     QMenu* m_gridMenu = nullptr;
     QTabBar* m_tabBar = nullptr;
     TExportGrid* m_grid = nullptr;

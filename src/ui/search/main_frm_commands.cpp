@@ -76,6 +76,7 @@ QString TMainFrm::message(const char* key) const
 
 void TMainFrm::showNote(const QString& text)
 {
+    m_note = text;
     m_statusText->setText(text);
 }
 
@@ -147,11 +148,15 @@ void TMainFrm::ItemCopyClick()
     if (!m_tblSearch.Active() || m_tblSearch.RecordCount() == 0) {
         return;
     }
+    const int found = m_tblSearch.RecordCount();
+    int copied = 0;
     {
         const BusyScope busy(*this);
-        CopySearchResult(m_tblSearch, m_tblExport, *this, message("msgCopySearchResult"));
+        copied = CopySearchResult(m_tblSearch, m_tblExport, *this, message("msgCopySearchResult"));
     }
     gridToFirstRow();
+    // The rows leave the search result either way: say where they went.
+    showNote(CopyResultNote(copied, found - copied, message("msgPartsCopied"), message("msgPartsAlreadyListed")));
 }
 
 void TMainFrm::ItemDeleteClick()
@@ -173,38 +178,65 @@ void TMainFrm::ItemDeleteClick()
     }
     const bool confirm =
         m_app.ConfirmEnabled(m_shownTable == &m_tblSearch ? ConfirmKey::DsDeleteSearch : ConfirmKey::DsDeleteExport);
+    const int before = m_shownTable->RecordCount();
+    int deleted = 0;
     {
         const BusyScope busy(*this);
-        DeleteRows(*m_shownTable, rows, confirm, m_userInteraction, message("msgDSDelete"));
+        deleted = DeleteRows(*m_shownTable, rows, confirm, m_userInteraction, message("msgDSDelete"));
     }
-    gridToFirstRow();
+    if (deleted > 0) {
+        // The cursor stays where the user works, not at the top of a long list.
+        gridToRow(RowAfterDeletion(rows, before));
+    }
 }
 
 void TMainFrm::ItemTableClearClick()
 {
-    ClearExportTable(m_tblExport,
-                     m_app.ConfirmEnabled(ConfirmKey::ClearExportTable),
-                     m_userInteraction,
-                     message("msgClearExportTable"));
+    if (ClearExportTable(m_tblExport,
+                         m_app.ConfirmEnabled(ConfirmKey::ClearExportTable),
+                         m_userInteraction,
+                         message("msgClearExportTable"))) {
+        // An emptied list is a new one: the next save must not replace the old file unasked.
+        m_document.Emptied(m_tblExport.ChangeCount());
+        updateTitle();
+    }
 }
 
 void TMainFrm::ItemFileSaveClick()
 {
+    saveExportList(false);
+}
+
+bool TMainFrm::saveExportList(bool intoListFile)
+{
     if (!m_tblExport.Active() || m_tblExport.RecordCount() == 0) {
-        return;
+        return false;
     }
-    QString file = m_settings.dataPath + QLatin1String(kExportListFileName);
-    if (!m_userInteraction.SelectSaveFile(file, m_settings.dataPath, QLatin1String(kExportListFilter))) {
-        return;
+    QString file = m_document.fileName;
+    // The list's own file is replaced without the overwrite question: the user just said to save into it.
+    const bool ownFile = intoListFile && !file.isEmpty();
+    if (!ownFile) {
+        file = m_settings.dataPath + QLatin1String(kExportListFileName);
+        if (!m_userInteraction.SelectSaveFile(file, m_settings.dataPath, QLatin1String(kExportListFilter))) {
+            return false;
+        }
     }
-    const BusyScope busy(*this);
-    SaveExportList(m_tblExport,
-                   file,
-                   m_app.ConfirmEnabled(ConfirmKey::OverWriteDataFile),
-                   m_userInteraction,
-                   message("msgFileOwerWrite"),
-                   this,
-                   message("msgSaveExportList"));
+    bool saved = false;
+    {
+        const BusyScope busy(*this);
+        saved = SaveExportList(m_tblExport,
+                               file,
+                               !ownFile && m_app.ConfirmEnabled(ConfirmKey::OverWriteDataFile),
+                               m_userInteraction,
+                               message("msgFileOwerWrite"),
+                               this,
+                               message("msgSaveExportList"));
+    }
+    if (saved) {
+        m_document.Saved(file, m_tblExport.ChangeCount());
+        updateTitle();
+    }
+    return saved;
 }
 
 void TMainFrm::ItemfileOpenClick()
@@ -213,11 +245,21 @@ void TMainFrm::ItemfileOpenClick()
     if (!m_userInteraction.SelectOpenFile(m_settings.dataPath, QLatin1String(kExportListFilter), file)) {
         return;
     }
+    const quint64 before = m_tblExport.ChangeCount();
     int removed = 0;
-    {
+    try {
         const BusyScope busy(*this);
         removed = OpenExportList(m_data, file, m_tblExport, *this, message("msgLagerCheck"));
+    } catch (...) {
+        // A damaged file leaves the list alone; a failed stock check leaves the file's rows, not all checked.
+        if (m_tblExport.ChangeCount() != before) {
+            m_document.fileName = file;
+        }
+        updateTitle();
+        throw;
     }
+    m_document.Saved(file, m_tblExport.ChangeCount());
+    updateTitle();
     SetCurrentTab(MainTab::Export);
     gridToFirstRow();
     if (removed > 0) {
@@ -294,6 +336,19 @@ void TMainFrm::itemPartPropertyVarListClick()
     ShowPlaceholderList(m_app, m_data, this);
 }
 
+void TMainFrm::gridToRow(int row)
+{
+    QTableView* view = m_grid->view();
+    if (row < 0 || row >= view->model()->rowCount()) {
+        return;
+    }
+    const int column = view->currentIndex().isValid() ? view->currentIndex().column() : 0;
+    // That row alone is selected, so the next "Löschen" takes it and nothing else.
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(view->currentIndex());
+}
+
 void TMainFrm::gridToFirstRow()
 {
     QTableView* view = m_grid->view();
@@ -321,6 +376,20 @@ void TMainFrm::StartExport()
                      m_settings.forceWrite);
     // The run walked the list; the grid starts at its top again.
     gridToFirstRow();
+}
+
+void TMainFrm::StartExportFromSearch()
+{
+    if (m_state.tab != MainTab::Search || Busy()) {
+        return;
+    }
+    if (!m_tblExport.Active() || m_tblExport.RecordCount() == 0) {
+        showNote(message("msgExportListEmpty"));
+        return;
+    }
+    // The dialog exports the list of the tab "Export": the user sees which rows go out.
+    SetCurrentTab(MainTab::Export);
+    StartExport();
 }
 
 void TMainFrm::exportCompleteItemClick()

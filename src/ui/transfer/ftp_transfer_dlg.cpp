@@ -43,10 +43,7 @@ TftpTransferDlg::TftpTransferDlg(TAppMod& app, UserInteraction& ui, QWidget* par
     m_frame->setObjectName(QStringLiteral("ftpTransferFrame"));
     m_ui->transferLayout->addWidget(m_frame);
 
-    if (!m_openSetup) {
-        m_ui->btnSetup->setEnabled(false);
-        m_ui->btnSetup->setToolTip(message("msgCommandNotYetAvailable"));
-    }
+    m_ui->btnSetup->setEnabled(static_cast<bool>(m_openSetup));
 
     const FormatChoice choice = ReadFormatChoice(app.SettingsFile(), true);
     m_sections = choice.sections;

@@ -21,12 +21,12 @@ struct MessageKey
 
 // Every message key the program looks up, with whether its caller formats a value into it.
 constexpr MessageKey kMessageKeys[] = {
+    {"lblNewExportList", false},
     {"lblRecords", false},
     {"msgAppExit", false},
     {"msgCancelExport", false},
     {"msgCarNoFailed", false},
     {"msgClearExportTable", false},
-    {"msgCommandNotYetAvailable", false},
     {"msgConnectionClosed", false},
     {"msgCopySearchResult", false},
     {"msgDSDelete", false},
@@ -35,6 +35,9 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgEmptyFile", false},
     {"msgExportCancel", false},
     {"msgExportError", false},
+    {"msgExportListChanged", true},
+    {"msgExportListEmpty", false},
+    {"msgExportListNotSaved", false},
     {"msgFTPServerFailed", false},
     {"msgFileCreated", true},
     {"msgFileNotFound", true},
@@ -60,6 +63,8 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgNoDataFileFound", true},
     {"msgNoDataFileSelected", false},
     {"msgOrgMapFileFailed", true},
+    {"msgPartsAlreadyListed", true},
+    {"msgPartsCopied", true},
     {"msgPasswordFailed", false},
     {"msgPlaceholderCopied", true},
     {"msgResetSetupParam", false},

@@ -19,14 +19,13 @@ template <typename Pick> QStringList itemsWhere(const MainCommandStates& states,
     return items;
 }
 
-MainWindowState allBuilt(MainTab tab, int searchRows, int exportRows, bool imagesFromDb)
+MainWindowState windowState(MainTab tab, int searchRows, int exportRows, bool imagesFromDb)
 {
     MainWindowState s;
     s.tab = tab;
     s.searchRows = searchRows;
     s.exportRows = exportRows;
     s.imagesFromDb = imagesFromDb;
-    s.built.set();
     return s;
 }
 
@@ -76,14 +75,6 @@ private slots:
                                 "|ItemDelete |ItemTableClear"));
     }
 
-    void hintSaysWhenNotBuilt()
-    {
-        const MainCommandDef& search = MainCommandInfo(MainCommand::ItemSearch);
-        QCOMPARE(MainCommandHint(search, true, QStringLiteral("(später)")), QStringLiteral("Abfrage auf Lagerdaten"));
-        QCOMPARE(MainCommandHint(search, false, QStringLiteral("(später)")),
-                 QStringLiteral("Abfrage auf Lagerdaten (später)"));
-    }
-
     void idleRules_data()
     {
         QTest::addColumn<MainWindowState>("state");
@@ -93,28 +84,28 @@ private slots:
         const MainTab E = MainTab::Export;
         // clang-format off
         QTest::newRow("search, both empty")
-            << allBuilt(S, 0, 0, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
+            << windowState(S, 0, 0, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
             << "ItemExport ItemFileSave ItemCheckImages ItemCopy ItemDelete ItemTableClear";
         QTest::newRow("search, result only")
-            << allBuilt(S, 5, 0, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
+            << windowState(S, 5, 0, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
             << "ItemExport ItemFileSave ItemTableClear";
         QTest::newRow("search, list only")
-            << allBuilt(S, 0, 3, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
+            << windowState(S, 0, 3, false) << "ItemExport ItemfileOpen ItemFileSave ItemTableClear"
             << "ItemCopy ItemDelete ItemCheckImages";
         QTest::newRow("export, both empty")
-            << allBuilt(E, 0, 0, false) << "ItemSearch ItemCopy"
+            << windowState(E, 0, 0, false) << "ItemSearch ItemCopy"
             << "ItemExport ItemFileSave ItemCheckImages ItemCopy ItemDelete ItemTableClear";
         QTest::newRow("export, result only")
-            << allBuilt(E, 5, 0, false) << "ItemSearch ItemCopy"
+            << windowState(E, 5, 0, false) << "ItemSearch ItemCopy"
             << "ItemExport ItemFileSave ItemCheckImages ItemDelete ItemTableClear";
         QTest::newRow("export, list only")
-            << allBuilt(E, 0, 3, false) << "ItemSearch ItemCopy"
+            << windowState(E, 0, 3, false) << "ItemSearch ItemCopy"
             << "ItemCopy";
         QTest::newRow("export, pictures from database")
-            << allBuilt(E, 2, 3, true) << "ItemSearch ItemCheckImages ItemCopy"
+            << windowState(E, 2, 3, true) << "ItemSearch ItemCheckImages ItemCopy"
             << "";
         QTest::newRow("search, pictures from database")
-            << allBuilt(S, 2, 0, true) << "ItemExport ItemfileOpen ItemFileSave ItemCheckImages ItemTableClear"
+            << windowState(S, 2, 0, true) << "ItemExport ItemfileOpen ItemFileSave ItemCheckImages ItemTableClear"
             << "ItemExport ItemFileSave ItemTableClear";
         // clang-format on
     }
@@ -137,32 +128,11 @@ private slots:
         QCOMPARE(gotDisabled, expectDisabled);
     }
 
-    // A command whose function is missing keeps the visibility of the rules but is never enabled.
-    void unbuiltCommandsStayVisibleButDisabled()
-    {
-        for (MainTab tab : {MainTab::Search, MainTab::Export}) {
-            MainWindowState built = allBuilt(tab, 4, 4, false);
-            MainWindowState partly = built;
-            partly.built.reset(static_cast<std::size_t>(MainCommand::ItemCopy));
-            partly.built.reset(static_cast<std::size_t>(MainCommand::ItemfileOpen));
-            const MainCommandStates full = CommandStatesFor(built);
-            const MainCommandStates some = CommandStatesFor(partly);
-            for (const MainCommandDef& c : MainCommands()) {
-                QCOMPARE(StateOf(some, c.id).shown, StateOf(full, c.id).shown);
-                const bool missing = c.id == MainCommand::ItemCopy || c.id == MainCommand::ItemfileOpen;
-                QCOMPARE(StateOf(some, c.id).enabled, !missing && StateOf(full, c.id).enabled);
-            }
-        }
-        // As shipped now every command is built, the settings dialog included.
-        const MainCommandStates shipped = CommandStatesFor(MainWindowState{MainTab::Export, 9, 9, false});
-        QCOMPARE(itemsWhere(shipped, [](const CommandState& s) { return !s.enabled; }), QStringList());
-    }
-
     // While a long operation walks the tables nothing may start that changes them, on either tab.
     void busyWindowLeavesOnlyHarmlessCommands()
     {
         for (MainTab tab : {MainTab::Search, MainTab::Export}) {
-            MainWindowState state = allBuilt(tab, 4, 4, false);
+            MainWindowState state = windowState(tab, 4, 4, false);
             state.busy = true;
             const MainCommandStates states = CommandStatesFor(state);
             QCOMPARE(itemsWhere(states, [](const CommandState& s) { return s.enabled; }),

@@ -2,6 +2,7 @@
 #include "table/display_format.h"
 #include "table/mem_table.h"
 
+#include <QBuffer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -490,6 +491,93 @@ private slots:
         t.EnableControls();
         QCOMPARE(recorder.log, QStringList{QStringLiteral("reset")});
         t.RemoveListener(&recorder);
+    }
+
+    // The change count grows with each change of the content and only then:
+    // an edit posted unchanged is no change (the window asks to save by it).
+    void changeCountFollowsTheContent()
+    {
+        TMemTable t;
+        defineParts(t);
+        t.Open();
+        quint64 seen = t.ChangeCount();
+        auto changed = [&t, &seen] {
+            const bool differs = t.ChangeCount() != seen;
+            seen = t.ChangeCount();
+            return differs;
+        };
+        add(t, 1, QStringLiteral("a"));
+        add(t, 2, QStringLiteral("b"));
+        add(t, 3, QStringLiteral("c"));
+        QVERIFY(changed());
+
+        t.First();
+        t.Next();
+        t.SetSortField(QStringLiteral("ETEIL_BEZ"));
+        t.SetSortField(QString());
+        t.DisableControls();
+        t.EnableControls();
+        t.SetRecNo(1);
+        t.Edit();
+        t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QStringLiteral("a"));
+        t.Post();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QStringLiteral("x"));
+        t.Cancel();
+        QVERIFY(!changed());
+
+        t.Edit();
+        t.FieldByName(QStringLiteral("VKPREIS")).SetAsFloat(2.5);
+        t.Post();
+        QVERIFY(changed());
+        t.Edit();
+        t.FieldByName(QStringLiteral("PART_PROPERTIES")).SetAsString(QStringLiteral("Farbe=rot"));
+        t.Post();
+        QVERIFY(changed());
+        t.Edit();
+        t.FieldByName(QStringLiteral("VKPREIS")).Clear();
+        t.Post();
+        QVERIFY(changed());
+
+        t.SetSortField(QStringLiteral("ETEIL_BEZ")); // a kept order moves an edited record
+        t.SetRecNo(1);
+        t.Edit();
+        t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QStringLiteral("a"));
+        t.Post();
+        QVERIFY(!changed());
+        t.Edit();
+        t.FieldByName(QStringLiteral("ETEIL_BEZ")).SetAsString(QStringLiteral("z"));
+        t.Post();
+        QVERIFY(changed());
+        t.SetSortField(QString());
+
+        QCOMPARE(t.DeleteRecords({}), 0);
+        QVERIFY(!changed());
+        t.First();
+        t.Delete();
+        QVERIFY(changed());
+        QCOMPARE(t.DeleteRecords({0}), 1);
+        QVERIFY(changed());
+
+        TMemTable other;
+        defineParts(other);
+        other.Open();
+        const quint64 otherSeen = other.ChangeCount();
+        t.SwapRows(other);
+        QVERIFY(changed());
+        QVERIFY(other.ChangeCount() != otherSeen);
+        t.SwapRows(other);
+        QVERIFY(changed());
+
+        QBuffer saved;
+        QVERIFY(saved.open(QIODevice::ReadWrite));
+        t.SaveToBinaryStream(saved);
+        QVERIFY(!changed());
+        saved.seek(0);
+        t.LoadFromBinaryStream(saved);
+        QVERIFY(changed());
+        t.EmptyTable();
+        QVERIFY(changed());
     }
 
 private:

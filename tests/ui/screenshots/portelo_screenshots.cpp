@@ -395,6 +395,10 @@ int main(int argc, char* argv[])
         good &= save(info, folder, QStringLiteral("app_message_dlg_info"));
         TAppMessageDlg question(MessageDlgKind::Question, app.GetMessageText(QStringLiteral("msgAppExit")));
         good &= save(question, folder, QStringLiteral("app_message_dlg_frage"));
+        TAppMessageDlg saveQuestion(MessageDlgKind::SaveQuestion,
+                                    FormatText(app.GetMessageText(QStringLiteral("msgExportListChanged")),
+                                               QStringLiteral("C:\\Portelo\\Daten\\lager.dat")));
+        good &= save(saveQuestion, folder, QStringLiteral("app_message_dlg_speichern"));
         // What the clerk reads when the database file was cut while copying.
         const QString cut = FormatText(app.GetMessageText(QStringLiteral("msgDbFileCut")), QStringLiteral("/daten/hv.fdb"))
                             + QLatin1Char('\n')
