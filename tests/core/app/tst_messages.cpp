@@ -22,6 +22,13 @@ struct MessageKey
 // Every message key the program looks up, with whether its caller formats a value into it.
 constexpr MessageKey kMessageKeys[] = {
     {"lblRecords", false},
+    {"msgAmountDecimals", true},
+    {"msgAmountEmpty", false},
+    {"msgAmountNegative", false},
+    {"msgAmountNotNumber", true},
+    {"msgAmountSeparators", true},
+    {"msgAmountTooLarge", true},
+    {"msgAmountWhole", false},
     {"msgAppExit", false},
     {"msgCancelExport", false},
     {"msgCarNoFailed", false},
