@@ -1,11 +1,13 @@
 #include "search/grid_cell_editors.h"
 
+#include "app/enter_key.h"
+#include "app/input_message.h"
+#include "app/typed_number.h"
 #include "table/mem_table.h"
 #include "table/mem_table_model.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +29,13 @@ bool isPicturesColumn(const QString& name)
 }
 
 const char kRowProperty[] = "portelo_row";
+// On a price editor: the text it was opened with (a value left as it was is not written back).
+const char kShownTextProperty[] = "portelo_shown_text";
+
+bool isPriceEditor(const QObject* editor)
+{
+    return editor->property(kShownTextProperty).isValid();
+}
 
 } // namespace
 
@@ -60,11 +69,13 @@ TGridCellEditors::createEditor(QWidget* parent, const QStyleOptionViewItem& opti
         return combo;
     }
     if (isColumn(name, "VKPREIS") || isColumn(name, "VKPREIS_GEW")) {
-        auto* price = new QDoubleSpinBox(parent);
+        // A plain text field: what is typed is read by one rule, whatever the locale
+        // (a spin box would take the other separator for thousands).
+        auto* price = new QLineEdit(parent);
         price->setFrame(false);
-        price->setDecimals(2);
-        price->setRange(0, 99999999.99);
-        price->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        price->setMaxLength(20);
+        price->setProperty(kShownTextProperty, QString());
         return price;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -115,6 +126,19 @@ void TGridCellEditors::pressButton(QWidget* editor, int row, bool image) const
 bool TGridCellEditors::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && isPriceEditor(edit) && event->type() == QEvent::KeyPress) {
+        // Enter or Tab with a refused price keeps the editor open with the reason below it.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((IsEnterKey(*key) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && edit->text() != edit->property(kShownTextProperty).toString()) {
+            const TypedNumber typed = ParseTypedNumber(edit->text(), TypedNumberRules::Price);
+            if (!typed.Accepted()) {
+                showRefusal(edit, typed);
+                edit->selectAll();
+                return true;
+            }
+        }
+    }
     if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -146,6 +170,15 @@ void TGridCellEditors::setEditorData(QWidget* editor, const QModelIndex& index) 
         combo->setCurrentIndex(found);
         return;
     }
+    if (isPriceEditor(editor)) {
+        const QVariant value = index.data(Qt::EditRole);
+        const QString text =
+            value.isNull() ? QString() : TypedNumberText(value.toDouble(), TypedNumberRules::Price, true);
+        auto* edit = static_cast<QLineEdit*>(editor);
+        edit->setText(text);
+        edit->setProperty(kShownTextProperty, text);
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -157,5 +190,24 @@ void TGridCellEditors::setModelData(QWidget* editor, QAbstractItemModel* model, 
         }
         return;
     }
+    if (isPriceEditor(editor)) {
+        const auto* edit = static_cast<QLineEdit*>(editor);
+        if (edit->text() == edit->property(kShownTextProperty).toString()) {
+            return; // untouched: a price with more decimals than shown keeps them
+        }
+        const TypedNumber typed = ParseTypedNumber(edit->text(), TypedNumberRules::Price);
+        if (typed.Accepted()) {
+            model->setData(index, *typed.value, Qt::EditRole);
+        } else {
+            showRefusal(editor, typed); // the cell keeps its value
+        }
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void TGridCellEditors::showRefusal(QWidget* editor, const TypedNumber& refused) const
+{
+    QWidget* cellArea = editor->parentWidget();
+    ShowInputMessage(cellArea, editor->geometry(), TypedNumberMessage(refused, m_messageFile));
 }
