@@ -1,5 +1,8 @@
+#include "app/input_message.h"
+#include "app/messages.h"
 #include "search/export_grid.h"
 #include "search/export_table_columns.h"
+#include "search/grid_cell_editors.h"
 #include "table/mem_table.h"
 #include "table/mem_table_model.h"
 
@@ -7,7 +10,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -133,8 +138,7 @@ private slots:
                 editable << table.Fields(c).FieldName();
             }
         }
-        QCOMPARE(editable,
-                 QStringList({"ETEIL_BEZ", "VKPREIS", "VKPREIS_GEW", "VERSANDKOSTEN", "ImageFileName"}));
+        QCOMPARE(editable, QStringList({"ETEIL_BEZ", "VKPREIS", "VKPREIS_GEW", "VERSANDKOSTEN", "ImageFileName"}));
     }
 
     void layoutSurvivesSaveAndRestoreIntoAFreshGrid()
@@ -262,6 +266,123 @@ private slots:
         QVERIFY(underTheColumn());
         toggleInMenu(grid, QStringLiteral("UGRPTEXT"));
         QVERIFY(grid.FooterRect(QStringLiteral("UGRPTEXT")).isEmpty());
+    }
+
+    void typedPriceIsReadTheSameUnderEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byClickElsewhere"); // else by Enter
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("refusal"); // the message key, empty when taken
+
+        // clang-format off
+        QTest::newRow("comma, german")              << "de_DE" << "29,90"    << false << 29.90 << "";
+        QTest::newRow("point, german")              << "de_DE" << "29.90"    << false << 29.90 << "";
+        QTest::newRow("comma, english")             << "C"     << "29,90"    << false << 29.90 << "";
+        QTest::newRow("point, english")             << "C"     << "29.90"    << false << 29.90 << "";
+        QTest::newRow("left by a click, english")   << "C"     << "29,90"    << true  << 29.90 << "";
+        QTest::newRow("grouped, german")            << "de_DE" << "1.234,56" << false << 10.0  << "msgAmountSeparators";
+        QTest::newRow("grouped, english")           << "C"     << "1,234.56" << false << 10.0  << "msgAmountSeparators";
+        QTest::newRow("thousands point, german")    << "de_DE" << "1.234"    << false << 10.0  << "msgAmountDecimals";
+        QTest::newRow("letters")                    << "C"     << "abc"      << false << 10.0  << "msgAmountNotNumber";
+        QTest::newRow("negative")                   << "de_DE" << "-5"       << false << 10.0  << "msgAmountNegative";
+        QTest::newRow("too large")                  << "C"     << "123456789" << false << 10.0 << "msgAmountTooLarge";
+        QTest::newRow("refused, left by a click")   << "de_DE" << "1.234,56" << true  << 10.0  << "msgAmountSeparators";
+        // clang-format on
+    }
+
+    void typedPriceIsReadTheSameUnderEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, byClickElsewhere);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        const QString messageFile = QCoreApplication::applicationDirPath() + QStringLiteral("/hvPTLStr.ini");
+        TMemTable table;
+        fill(table, 2);
+        for (int row = 1; row <= 2; ++row) {
+            table.SetRecNo(row);
+            table.Edit();
+            table.FieldByName(QStringLiteral("VKPREIS")).SetAsFloat(10);
+            table.Post();
+        }
+        TExportGrid grid;
+        grid.CellEditors()->SetMessageFile(messageFile);
+        grid.SetTable(&table);
+        grid.resize(800, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        QTableView* view = grid.view();
+        const QModelIndex price = grid.model()->index(0, table.FieldByName(QStringLiteral("VKPREIS")).Index());
+        view->scrollTo(price);
+        view->setCurrentIndex(price);
+        view->setFocus();
+
+        // The clerk types over the cell, as a key on a chosen cell starts the editor.
+        QTest::keyClick(view, typed.at(0).toLatin1());
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor != nullptr && view->isAncestorOf(editor));
+        QTest::keyClicks(editor, typed.mid(1));
+        if (byClickElsewhere) {
+            const QModelIndex other = grid.model()->index(1, table.FieldByName(QStringLiteral("LAGER_NR")).Index());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+
+        const auto priceNow = [&] {
+            table.SetRecNo(1);
+            return table.FieldByName(QStringLiteral("VKPREIS")).AsFloat();
+        };
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY(view->indexWidget(price) == nullptr);
+            QCOMPARE(priceNow(), stored);
+            QVERIFY(ShownInputMessage(&grid) == nullptr);
+            return;
+        }
+        QLabel* note = ShownInputMessage(&grid);
+        QVERIFY2(note != nullptr, "the reason is shown at the cell");
+        // The fixed words of that refusal's message (around its "%s", when it has one).
+        const QStringList words = GetMessageText(messageFile, refusal).split(QStringLiteral("%s"));
+        for (const QString& part : words) {
+            QVERIFY2(note->text().contains(part), qPrintable(note->text()));
+        }
+        if (!byClickElsewhere) {
+            QCOMPARE(view->indexWidget(price), editor); // still open for a correction
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(view->indexWidget(price) == nullptr);
+        QCOMPARE(priceNow(), stored);
+    }
+
+    void untouchedPriceKeepsItsDecimals()
+    {
+        TMemTable table;
+        fill(table, 1);
+        table.First();
+        table.Edit();
+        table.FieldByName(QStringLiteral("VKPREIS")).SetAsFloat(35.6881); // a gross price as the search computes it
+        table.Post();
+        TExportGrid grid;
+        grid.SetTable(&table);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        const QModelIndex price = grid.model()->index(0, table.FieldByName(QStringLiteral("VKPREIS")).Index());
+        grid.view()->setCurrentIndex(price);
+        grid.view()->edit(price);
+        QWidget* editor = grid.view()->indexWidget(price);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->property("text").toString(),
+                 QStringLiteral("35") + QLocale::system().decimalPoint() + QStringLiteral("69"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(grid.view()->indexWidget(price) == nullptr);
+        QCOMPARE(table.FieldByName(QStringLiteral("VKPREIS")).AsFloat(), 35.6881);
     }
 
     void contextMenuRequestIsHandedOnInGlobalCoordinates()

@@ -1,5 +1,7 @@
+#include "app/amount_edit.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
+#include "app/input_message.h"
 #include "app/password_scrambler.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
@@ -14,12 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -237,8 +240,8 @@ private slots:
         auto* group = child<QGroupBox>(frame, "gbNoShippingCosts");
         auto* free = child<QRadioButton>(frame, "rbNoShippingCosts");
         auto* byPrice = child<QRadioButton>(frame, "rbShippingCostsByPrice");
-        auto* raise = child<QSpinBox>(frame, "edtPriceUpdatePercent");
-        auto* percent = child<QSpinBox>(frame, "edtShippingCostsPercent");
+        auto* raise = child<TAmountEdit>(frame, "edtPriceUpdatePercent");
+        auto* percent = child<TAmountEdit>(frame, "edtShippingCostsPercent");
         QCOMPARE(only->text(), QStringLiteral("nur Ersatzteile mit Versandkosten exportieren"));
         QCOMPARE(group->title(), QStringLiteral(" Verfahrensweise für Ersatzteile ohne Versandkosten"));
         QVERIFY(only->isChecked());
@@ -252,7 +255,7 @@ private slots:
         QTest::mouseClick(byPrice, Qt::LeftButton);
         QVERIFY(!raise->isEnabled());
         QVERIFY(percent->isEnabled());
-        percent->setValue(12);
+        percent->SetValue(12);
 
         m_inst->setting(kSection, QStringLiteral("PriceUpdatePercent"), QStringLiteral("3"));
         m_inst->commit([&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
@@ -266,7 +269,7 @@ private slots:
         QVERIFY(child<QRadioButton>(again, "rbAllParts")->isChecked());
         QVERIFY(child<QGroupBox>(again, "gbNoShippingCosts")->isEnabled());
         QVERIFY(child<QRadioButton>(again, "rbShippingCostsByPrice")->isChecked());
-        QCOMPARE(child<QSpinBox>(again, "edtShippingCostsPercent")->value(), 12);
+        QCOMPARE(child<TAmountEdit>(again, "edtShippingCostsPercent")->Value(), 12.0);
 
         // Back to "only with shipping costs": the group is disabled and only that key is written.
         QTest::mouseClick(child<QRadioButton>(again, "rbOnlyPartsWithShippingCosts"), Qt::LeftButton);
@@ -276,6 +279,57 @@ private slots:
         QCOMPARE(m_inst->stored(kSection, "OnlyPartsWithShippingCosts"), QStringLiteral("1"));
         QCOMPARE(m_inst->stored(kSection, "NoShippingCosts"), QStringLiteral("1"));
         QCOMPARE(m_inst->stored(kSection, "ShippingCostsPercent"), QStringLiteral("12"));
+    }
+
+    void shippingPercentagesAreTypedWithEitherSeparator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("refused");
+
+        // clang-format off
+        QTest::newRow("comma, german")      << "de_DE" << "2,5"     << 2.5  << false;
+        QTest::newRow("point, german")      << "de_DE" << "2.5"     << 2.5  << false;
+        QTest::newRow("comma, english")     << "C"     << "2,5"     << 2.5  << false;
+        QTest::newRow("point, english")     << "C"     << "2.5"     << 2.5  << false;
+        QTest::newRow("grouped")            << "de_DE" << "1.234,5" << 7.0  << true;
+        QTest::newRow("three decimals")     << "C"     << "1,005"   << 7.0  << true;
+        QTest::newRow("negative")           << "de_DE" << "-3"      << 7.0  << true;
+        QTest::newRow("above 1000 percent") << "C"     << "1000,5"  << 7.0  << true;
+        // clang-format on
+    }
+
+    void shippingPercentagesAreTypedWithEitherSeparator()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, percent);
+        QFETCH(bool, refused);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        TIniFile(m_inst->settingsFile()).EraseSection(kSection);
+        m_inst->setting(kSection, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
+        m_inst->setting(kSection, QStringLiteral("PriceUpdatePercent"), QStringLiteral("7"));
+        TShippingFrame frame(*m_inst->context);
+        frame.LoadFromSection(kSection);
+        auto* raise = child<TAmountEdit>(frame, "edtPriceUpdatePercent");
+        QCOMPARE(raise->text(), QStringLiteral("7"));
+        raise->selectAll();
+        QTest::keyClicks(raise, typed);
+        QTest::keyClick(raise, Qt::Key_Return);
+        QCOMPARE(frame.Options().priceUpdatePercent, percent);
+        QCOMPARE(ShownInputMessage(&frame) != nullptr, refused);
+        if (refused) {
+            // Leaving the field brings the old value back.
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(raise, &leave);
+            QCOMPARE(raise->text(), QStringLiteral("7"));
+        }
+        m_inst->commit([&](TIniBatch& b) { frame.SaveToSection(b, kSection); });
+        QCOMPARE(LoadShippingOptions(TIniFile(m_inst->settingsFile()), kSection).priceUpdatePercent, percent);
     }
 
     void partPropertiesTickAndSaveInNameOrder()

@@ -1,14 +1,15 @@
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/input_message.h"
 #include "app/settings_keys.h"
 #include "db/fb_query.h"
 #include "main_frm_installation.h"
 #include "modal_driver.h"
-#include "widget_lookup.h"
 #include "options/option_frame.h"
 #include "options/setup_dlg.h"
 #include "search/main_commands.h"
 #include "table/mem_table.h"
+#include "widget_lookup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -206,6 +208,53 @@ private slots:
         }
         QCOMPARE(inst.stored(QStringLiteral("Renet"), kTestKey), QStringLiteral("gespeichert"));
         QVERIFY(TIniFile(inst.app->DialogLayoutFile()).SectionExists(QStringLiteral("TSetupDlg")));
+    }
+
+    void minimumPriceIsAWholeAmount_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
+
+        // clang-format off
+        QTest::newRow("whole euros")           << "de_DE" << "250"   << "250" << false;
+        QTest::newRow("cents, german")         << "de_DE" << "29,90" << "40"  << true;
+        QTest::newRow("cents, english")        << "C"     << "29.90" << "40"  << true;
+        QTest::newRow("thousands point")       << "de_DE" << "1.000" << "40"  << true;
+        QTest::newRow("thousands comma")       << "C"     << "1,000" << "40"  << true;
+        QTest::newRow("negative")              << "C"     << "-5"    << "40"  << true;
+        // clang-format on
+    }
+
+    void minimumPriceIsAWholeAmount()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        SetupInstallation inst;
+        QVERIFY(inst.connect());
+        TIniFile(inst.app->SettingsFile())
+            .WriteString(kSettingsSection, QStringLiteral("minPrice"), QStringLiteral("40"));
+        ProbeFactory probes;
+        auto dlg = inst.dialog(probes);
+        auto* minPrice = child<QLineEdit>(dlg.get(), "seMinPrice");
+        QCOMPARE(minPrice->text(), QStringLiteral("40"));
+        minPrice->selectAll();
+        QTest::keyClicks(minPrice, typed);
+        QTest::keyClick(minPrice, Qt::Key_Return);
+        QCOMPARE(ShownInputMessage(dlg.get()) != nullptr, refused);
+        if (refused) {
+            QVERIFY2(dlg->isVisible(), "Enter on a refused value keeps the dialog open for a correction");
+            QCOMPARE(minPrice->text(), typed);
+        }
+        child<QPushButton>(dlg.get(), "btnOk")->click();
+        QCOMPARE(inst.stored(kSettingsSection, QStringLiteral("minPrice")), stored);
     }
 
     // A page that fails while saving stops the whole save: the file is as it was and the dialog stays open.

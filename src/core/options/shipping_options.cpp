@@ -1,20 +1,19 @@
 #include "options/shipping_options.h"
 
 #include "app/ini_file.h"
+#include "app/typed_number.h"
 #include "table/display_format.h"
 
 #include <cmath>
 
 double ReadKey(const TIniFile& ini, const QString& section, const DecimalKey& key)
 {
-    QString text = ini.ReadString(section, key.Name(), QString()).trimmed();
-    if (text.isEmpty()) {
-        return key.defaultValue;
-    }
-    text.replace(SystemDecimalSeparator(), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : key.defaultValue;
+    // The file may have been written under another locale: "," and "." both
+    // separate the decimals, and a value is never read with thousands grouping.
+    constexpr TypedNumberRule stored{15, 1e15, true};
+    const QString text = ini.ReadString(section, key.Name(), QString()).trimmed();
+    const TypedNumber value = ParseTypedNumber(text, stored);
+    return value.Accepted() ? *value.value : key.defaultValue;
 }
 
 void WriteKey(TIniBatch& batch, const QString& section, const DecimalKey& key, double value)

@@ -7,7 +7,7 @@
 class TIniBatch;
 class TIniFile;
 
-/** A decimal setting: written in the system's notation, read in it or with ".". */
+/** A decimal setting: written in the system's notation, read with "," or "." as decimal separator. */
 struct DecimalKey
 {
     const char* name;
@@ -29,7 +29,7 @@ inline constexpr DecimalKey ShippingCostsPercent{"ShippingCostsPercent", 0};
 
 } // namespace ShippingKeys
 
-/** A missing value, or one that is no number in the system's notation or with ".", gives the key's default. */
+/** A missing value, or one that is no number with "," or "." as decimal separator, gives the key's default. */
 double ReadKey(const TIniFile& ini, const QString& section, const DecimalKey& key);
 /** Whole numbers as plain digits, other values with the system's decimal separator. */
 void WriteKey(TIniBatch& batch, const QString& section, const DecimalKey& key, double value);

@@ -37,11 +37,16 @@ bool TextToFloat(const QString& text, double& value)
     if (t.isEmpty()) {
         return false;
     }
-    // The system's form first (it may group thousands), then the plain "." form.
+    // The system's form first, then the plain "." form. Neither may group
+    // thousands: "1.234" would be 1234 in one locale and 1.234 in the other.
+    QLocale system = QLocale::system();
+    system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(plain.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
+    double v = system.toDouble(t, &ok);
     if (!ok) {
-        v = QLocale::c().toDouble(t, &ok);
+        v = plain.toDouble(t, &ok);
     }
     if (ok && std::isfinite(v)) {
         value = v;

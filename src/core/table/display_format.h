@@ -12,7 +12,10 @@ QChar SystemThousandSeparator();
 
 /** The shortest text that reads back as the same double, with the system's decimal separator. */
 QString FloatToText(double value);
-/** Parses a number written with the system's decimal separator or with "."; false when it is none. */
+/**
+ * Parses a number written with the system's decimal separator or with ".",
+ * without thousands separators; false when it is none.
+ */
 bool TextToFloat(const QString& text, double& value);
 
 /**

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -106,6 +107,7 @@ TSetupDlg::TSetupDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, QW
     pages->setWidget(m_form->pcMain);
     m_form->pcProgram->setCurrentWidget(m_form->tsAddress);
     m_form->edProxyPort->setValidator(new QIntValidator(1, 65535, m_form->edProxyPort));
+    m_form->seMinPrice->SetRule(TypedNumberRules::WholeAmount, m_app.MessageFile());
 
     m_criterionBoxes = {m_form->cbMotorCode,
                         m_form->cbGetriebeCode,
@@ -232,7 +234,7 @@ void TSetupDlg::showGeneral(const GeneralSettings& s)
     }
     f.edLanguage->setText(s.language);
     f.edCurrency->setText(s.currency);
-    f.seMinPrice->setValue(s.minPrice);
+    f.seMinPrice->SetValue(s.minPrice);
     f.cbBruttoPrice->setChecked(s.bruttoPrice);
     f.cbInStockOnly->setChecked(s.inStockOnly);
     f.cbImagesFromDB->setChecked(s.imagesFromDb);
@@ -280,7 +282,7 @@ GeneralSettings TSetupDlg::gatherGeneral() const
     }
     s.language = f.edLanguage->text();
     s.currency = f.edCurrency->text();
-    s.minPrice = f.seMinPrice->value();
+    s.minPrice = static_cast<int>(std::lround(f.seMinPrice->Value()));
     s.bruttoPrice = f.cbBruttoPrice->isChecked();
     s.inStockOnly = f.cbInStockOnly->isChecked();
     s.imagesFromDb = f.cbImagesFromDB->isChecked();

@@ -6,27 +6,14 @@
 #include "app/ini_file.h"
 #include "options/shipping_options.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-int spinValue(double percent)
-{
-    constexpr double lowest = std::numeric_limits<int>::min() + 1.0;
-    constexpr double highest = std::numeric_limits<int>::max();
-    return static_cast<int>(std::lround(std::clamp(percent, lowest, highest)));
-}
-
-} // namespace
-
 TShippingFrame::TShippingFrame(const OptionContext& context, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TShippingFrame>())
     , m_context(context)
 {
     m_ui->setupUi(this);
+    m_ui->edtPriceUpdatePercent->SetRule(TypedNumberRules::Percent, m_context.app.MessageFile());
+    m_ui->edtShippingCostsPercent->SetRule(TypedNumberRules::Percent, m_context.app.MessageFile());
     for (QRadioButton* button : {m_ui->rbOnlyPartsWithShippingCosts,
                                  m_ui->rbAllParts,
                                  m_ui->rbNoShippingCosts,
@@ -53,8 +40,8 @@ ShippingOptions TShippingFrame::Options() const
     ShippingOptions o;
     o.onlyPartsWithShippingCosts = m_ui->rbOnlyPartsWithShippingCosts->isChecked();
     o.noShippingCosts = m_ui->rbNoShippingCosts->isChecked();
-    o.priceUpdatePercent = m_ui->edtPriceUpdatePercent->value();
-    o.shippingCostsPercent = m_ui->edtShippingCostsPercent->value();
+    o.priceUpdatePercent = m_ui->edtPriceUpdatePercent->Value();
+    o.shippingCostsPercent = m_ui->edtShippingCostsPercent->Value();
     return o;
 }
 
@@ -62,8 +49,8 @@ void TShippingFrame::SetOptions(const ShippingOptions& options)
 {
     (options.onlyPartsWithShippingCosts ? m_ui->rbOnlyPartsWithShippingCosts : m_ui->rbAllParts)->setChecked(true);
     (options.noShippingCosts ? m_ui->rbNoShippingCosts : m_ui->rbShippingCostsByPrice)->setChecked(true);
-    m_ui->edtPriceUpdatePercent->setValue(spinValue(options.priceUpdatePercent));
-    m_ui->edtShippingCostsPercent->setValue(spinValue(options.shippingCostsPercent));
+    m_ui->edtPriceUpdatePercent->SetValue(options.priceUpdatePercent);
+    m_ui->edtShippingCostsPercent->SetValue(options.shippingCostsPercent);
     applyControlStates();
 }
 

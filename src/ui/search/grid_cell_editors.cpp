@@ -1,11 +1,13 @@
 #include "search/grid_cell_editors.h"
 
+#include "app/enter_key.h"
+#include "app/input_message.h"
+#include "app/typed_number.h"
 #include "table/mem_table.h"
 #include "table/mem_table_model.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +29,21 @@ bool isPicturesColumn(const QString& name)
 }
 
 const char kRowProperty[] = "portelo_row";
+// On a price editor: the text it was opened with (a value left as it was is not written back).
+const char kShownTextProperty[] = "portelo_shown_text";
+
+bool isPriceEditor(const QObject* editor)
+{
+    return editor->property(kShownTextProperty).isValid();
+}
+
+// The view filters every editor through this delegate; only a picture cell's editor sets this.
+const char kPicturesProperty[] = "portelo_pictures";
+
+bool isPicturesEditor(const QObject* editor)
+{
+    return editor->property(kPicturesProperty).toBool();
+}
 
 } // namespace
 
@@ -60,11 +77,13 @@ TGridCellEditors::createEditor(QWidget* parent, const QStyleOptionViewItem& opti
         return combo;
     }
     if (isColumn(name, "VKPREIS") || isColumn(name, "VKPREIS_GEW")) {
-        auto* price = new QDoubleSpinBox(parent);
+        // A plain text field: what is typed is read by one rule, whatever the locale
+        // (a spin box would take the other separator for thousands).
+        auto* price = new QLineEdit(parent);
         price->setFrame(false);
-        price->setDecimals(2);
-        price->setRange(0, 99999999.99);
-        price->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        price->setMaxLength(20);
+        price->setProperty(kShownTextProperty, QString());
         return price;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -89,6 +108,7 @@ QWidget* TGridCellEditors::buttonEditor(QWidget* parent, const QModelIndex& inde
     edit->setProperty(kRowProperty, row);
     connect(button, &QAction::triggered, this, [this, edit, row, image] { pressButton(edit, row, image); });
     if (image) {
+        edit->setProperty(kPicturesProperty, true);
         edit->installEventFilter(const_cast<TGridCellEditors*>(this));
     }
     return edit;
@@ -120,7 +140,21 @@ bool TGridCellEditors::IsClearKey(const QKeyEvent& key)
 bool TGridCellEditors::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+    if (edit != nullptr && isPriceEditor(edit) && event->type() == QEvent::KeyPress) {
+        // Enter or Tab with a refused price keeps the editor open with the reason below it.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((IsEnterKey(*key) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && edit->text() != edit->property(kShownTextProperty).toString()) {
+            const TypedNumber typed = ParseTypedNumber(edit->text(), TypedNumberRules::Price);
+            if (!typed.Accepted()) {
+                showRefusal(edit, typed);
+                edit->selectAll();
+                return true;
+            }
+        }
+    }
+    if (edit != nullptr && isPicturesEditor(edit)
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && IsClearKey(*static_cast<QKeyEvent*>(event))) {
         // Ctrl+Del empties the picture cell (the line edit would delete one word only).
         event->accept();
@@ -131,7 +165,8 @@ bool TGridCellEditors::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    if (edit != nullptr && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+    if (edit != nullptr && isPicturesEditor(edit)
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         // F4 belongs to the picture cell here, not to the window's command on the same key.
@@ -162,6 +197,15 @@ void TGridCellEditors::setEditorData(QWidget* editor, const QModelIndex& index) 
         combo->setCurrentIndex(found);
         return;
     }
+    if (isPriceEditor(editor)) {
+        const QVariant value = index.data(Qt::EditRole);
+        const QString text =
+            value.isNull() ? QString() : TypedNumberText(value.toDouble(), TypedNumberRules::Price, true);
+        auto* edit = static_cast<QLineEdit*>(editor);
+        edit->setText(text);
+        edit->setProperty(kShownTextProperty, text);
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -173,5 +217,24 @@ void TGridCellEditors::setModelData(QWidget* editor, QAbstractItemModel* model, 
         }
         return;
     }
+    if (isPriceEditor(editor)) {
+        const auto* edit = static_cast<QLineEdit*>(editor);
+        if (edit->text() == edit->property(kShownTextProperty).toString()) {
+            return; // untouched: a price with more decimals than shown keeps them
+        }
+        const TypedNumber typed = ParseTypedNumber(edit->text(), TypedNumberRules::Price);
+        if (typed.Accepted()) {
+            model->setData(index, *typed.value, Qt::EditRole);
+        } else {
+            showRefusal(editor, typed); // the cell keeps its value
+        }
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void TGridCellEditors::showRefusal(QWidget* editor, const TypedNumber& refused) const
+{
+    QWidget* cellArea = editor->parentWidget();
+    ShowInputMessage(cellArea, editor->geometry(), TypedNumberMessage(refused, m_messageFile));
 }

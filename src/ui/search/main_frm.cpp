@@ -338,6 +338,7 @@ void TMainFrm::createGrid()
     m_grid = new TExportGrid(m_ui->pnlClient);
     m_grid->setObjectName(QStringLiteral("grdExport"));
     m_grid->SetRecordsText(m_app.GetMessageText(QStringLiteral("lblRecords")));
+    m_grid->CellEditors()->SetMessageFile(m_app.MessageFile());
     connect(m_grid, &TExportGrid::contextMenuRequested, this, &TMainFrm::showGridMenu);
     m_ui->pnlClientLayout->addWidget(m_grid, 1);
     m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);

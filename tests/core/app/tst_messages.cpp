@@ -23,6 +23,13 @@ struct MessageKey
 constexpr MessageKey kMessageKeys[] = {
     {"lblNewExportList", false},
     {"lblRecords", false},
+    {"msgAmountDecimals", true},
+    {"msgAmountEmpty", false},
+    {"msgAmountNegative", false},
+    {"msgAmountNotNumber", true},
+    {"msgAmountSeparators", true},
+    {"msgAmountTooLarge", true},
+    {"msgAmountWhole", false},
     {"msgAppExit", false},
     {"msgCancelExport", false},
     {"msgCarNoFailed", false},

@@ -113,19 +113,34 @@ private slots:
         QCOMPARE(states.shippingCostsPercent, !noShippingCosts);
     }
 
+    void decimalsInEitherNotation_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("read");
+
+        // clang-format off
+        QTest::newRow("system notation")  << QStringLiteral("2") + SystemDecimalSeparator() + QStringLiteral("3") << 2.3;
+        QTest::newRow("decimal point")    << QStringLiteral("2.5")     << 2.5;
+        QTest::newRow("decimal comma")    << QStringLiteral("2,5")     << 2.5;
+        QTest::newRow("negative")         << QStringLiteral("-3")      << -3.0;
+        QTest::newRow("grouped")          << QStringLiteral("1.234,5") << 0.0;
+        QTest::newRow("no number")        << QStringLiteral("viel")    << 0.0;
+        // clang-format on
+    }
+
     void decimalsInEitherNotation()
     {
-        const QString systemNotation = QStringLiteral("2") + SystemDecimalSeparator() + QStringLiteral("3");
+        QFETCH(QString, stored);
+        QFETCH(double, read);
         TIniFile ini(m_file);
         ini.WriteString(kSection, QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
         ini.WriteString(kSection, QStringLiteral("NoShippingCosts"), QStringLiteral("1"));
-        ini.WriteString(kSection, QStringLiteral("PriceUpdatePercent"), systemNotation);
-        QCOMPARE(LoadShippingOptions(TIniFile(m_file), kSection).priceUpdatePercent, 2.3);
-        ini.WriteString(kSection, QStringLiteral("PriceUpdatePercent"), QStringLiteral("2.5"));
-        QCOMPARE(LoadShippingOptions(TIniFile(m_file), kSection).priceUpdatePercent, 2.5);
-        ini.WriteString(kSection, QStringLiteral("PriceUpdatePercent"), QStringLiteral("viel"));
-        QCOMPARE(LoadShippingOptions(TIniFile(m_file), kSection).priceUpdatePercent, 0.0);
+        ini.WriteString(kSection, QStringLiteral("PriceUpdatePercent"), stored);
+        QCOMPARE(LoadShippingOptions(TIniFile(m_file), kSection).priceUpdatePercent, read);
+    }
 
+    void decimalsAreWrittenInTheSystemsNotation()
+    {
         ShippingOptions o;
         o.onlyPartsWithShippingCosts = false;
         o.priceUpdatePercent = 2.5;
