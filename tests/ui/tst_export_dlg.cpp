@@ -141,8 +141,13 @@ QString summaryCut(TExportDlg& dlg)
     if (label->visibleRegion().boundingRect() != label->rect()) {
         return QStringLiteral("partly hidden");
     }
-    if (!dlg.rect().contains(QRect(label->mapTo(&dlg, QPoint()), label->size()))) {
+    const QRect shown(label->mapTo(&dlg, QPoint()), label->size());
+    if (!dlg.rect().contains(shown)) {
         return QStringLiteral("beyond the dialog's edge");
+    }
+    auto* save = child<QPushButton>(&dlg, "btnSaveReport");
+    if (shown.intersects(QRect(save->mapTo(&dlg, QPoint()), save->size()))) {
+        return QStringLiteral("under the button");
     }
     return {};
 }

@@ -21,7 +21,6 @@
 #include "transfer/ftp_transfer_frame.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScreen>
 #include <QScrollBar>
@@ -353,7 +352,7 @@ void TExportDlg::fitToContents()
     // Window frame and title bar, as far as the system has told them yet.
     const QSize frame = frameGeometry().size() - size();
     scroll->setMinimumHeight(0);
-    layout()->activate();
+    relayout();
 
     if (area.isValid()) {
         int widest = 0;
@@ -365,7 +364,7 @@ void TExportDlg::fitToContents()
         const int wanted = std::min(widest + around, area.width() * 2 / 3 - frame.width());
         if (wanted > width()) {
             resize(wanted, height());
-            layout()->activate();
+            relayout();
         }
     }
 
@@ -376,14 +375,31 @@ void TExportDlg::fitToContents()
         wanted = std::min(wanted, std::max(3 * lines, area.height() - frame.height() - others));
     }
     scroll->setMinimumHeight(wanted);
-    // The nested layouts learn of the new minimum through posted requests: take them now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    layout()->activate();
+    relayout();
     const int needed = std::max(layout()->totalMinimumSize().height(), height() + wanted - scroll->height());
     if (height() < needed) {
         resize(width(), needed);
-        layout()->activate();
+        relayout();
     }
+    // Word-wrapped labels (the head text) take more than their minimum at this width.
+    const bool squeezed =
+        scroll->height() < wanted || m_form->grpSummary->height() < m_form->grpSummary->minimumSizeHint().height();
+    if (squeezed && layout()->hasHeightForWidth()) {
+        const int fitting = layout()->totalHeightForWidth(width());
+        resize(width(), area.isValid() ? std::min(fitting, area.height() - frame.height()) : fitting);
+        relayout();
+    }
+}
+
+// The nested layouts would learn of a new minimum only through posted
+// requests, after the geometry was handed out: everything is laid out afresh now.
+void TExportDlg::relayout()
+{
+    m_form->summaryScroll->updateGeometry();
+    m_form->grpSummary->layout()->invalidate();
+    m_form->grpSummary->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void TExportDlg::finishWith(int result)
