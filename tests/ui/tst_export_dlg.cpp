@@ -11,6 +11,7 @@
 #include "modal_driver.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
+#include "small_disk.h"
 #include "table/mem_table.h"
 #include "test_files.h"
 #include "transfer/ftp_transfer_frame.h"
@@ -27,6 +28,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +114,42 @@ void chooseFormat(TExportDlg& dlg, const QString& section)
 void setFileName(QWidget* dlg, const QString& file)
 {
     child<QLineEdit>(dlg, "edtFileName")->setText(file);
+}
+
+/** Leaves the part code of the list's first part out of the Motoso mapping: its parts are skipped. */
+void dropFirstPartCodeFromMapping(ExportInstallation& inst)
+{
+    const QString code = inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString();
+    const QString mappingFile = inst.prog + QStringLiteral("Sys/Motoso/PARTREF.TXT");
+    QByteArray mapping;
+    for (const QByteArray& line : readFile(mappingFile).split('\n')) {
+        if (!line.startsWith(code.toLatin1() + '\t')) {
+            mapping += line + '\n';
+        }
+    }
+    writeFile(mappingFile, mapping.chopped(1));
+}
+
+/** Whether every line of the summary shows: not cut by its own height, the dialog's edge or scrolling. */
+QString summaryCut(TExportDlg& dlg)
+{
+    QCoreApplication::processEvents();
+    auto* label = child<QLabel>(&dlg, "lblSummary");
+    if (label->height() < label->heightForWidth(label->width())) {
+        return QStringLiteral("%1 px of %2 shown").arg(label->height()).arg(label->heightForWidth(label->width()));
+    }
+    if (label->visibleRegion().boundingRect() != label->rect()) {
+        return QStringLiteral("partly hidden");
+    }
+    const QRect shown(label->mapTo(&dlg, QPoint()), label->size());
+    if (!dlg.rect().contains(shown)) {
+        return QStringLiteral("beyond the dialog's edge");
+    }
+    auto* save = child<QPushButton>(&dlg, "btnSaveReport");
+    if (shown.intersects(QRect(save->mapTo(&dlg, QPoint()), save->size()))) {
+        return QStringLiteral("under the button");
+    }
+    return {};
 }
 
 /**
@@ -483,6 +522,80 @@ private slots:
         }
         ModalDriver::click(dlg.get(), "btnCancel");
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    }
+
+    // After the run the dialog says how it ended, and the summary shows in
+    // full without resizing, also under the taller upload panel.
+    void theEndOfTheRunStandsInTheDialog_data()
+    {
+        QTest::addColumn<bool>("upload"); // to a server that does not answer
+        QTest::newRow("file made") << false;
+        QTest::newRow("upload failed") << true;
+    }
+
+    void theEndOfTheRunStandsInTheDialog()
+    {
+        QFETCH(bool, upload);
+        ExportInstallation inst;
+        if (upload) {
+            inst.configureUpload(QStringLiteral("Motoso"), FtpServer::fromEnvironment().withFault("port"), QString());
+        }
+        QVERIFY(inst.open());
+        // Two reasons to skip parts, the long one among them: no category, no shipping costs.
+        dropFirstPartCodeFromMapping(inst);
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Motoso"));
+        const QString file = inst.out + QStringLiteral("motoso.xml");
+        setFileName(dlg.get(), file);
+
+        dlg->btnStartClick();
+
+        QVERIFY(dlg->isVisible());
+        const QString summary = child<QLabel>(dlg.get(), "lblSummary")->text();
+        QCOMPARE(dlg->FileCreateFrame()->Run().Summary().byReason().size(), 2);
+        QVERIFY2(summary.contains(QStringLiteral("Bytes")), qPrintable(summary));
+        const QString cut = summaryCut(*dlg);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        if (upload) {
+            QCOMPARE(inst.ui.shown().size(), 1);
+            QCOMPARE(inst.ui.shown().constFirst().kind, ScriptedUserInteraction::Shown::Error);
+            QCOMPARE(child<QLabel>(dlg->ftpTransferFrame(), "lblInfo")->text(), inst.msg("lblTransferFailed"));
+            QVERIFY2(summary.contains(FormatText(inst.msg("msgUploadFailed"), file)), qPrintable(summary));
+            QVERIFY2(summary.contains(dlg->ftpTransferFrame()->ErrorString()), qPrintable(summary));
+        } else {
+            QCOMPARE(child<QLabel>(dlg->FileCreateFrame(), "lblInfo")->text(), inst.msg("lblExportFinished"));
+            QCOMPARE(child<QProgressBar>(dlg->FileCreateFrame(), "cxProgressBar")->value(), 100);
+        }
+        ModalDriver::click(dlg.get(), "btnCancel");
+        QCOMPARE(dlg->result(), int(upload ? QDialog::Rejected : QDialog::Accepted));
+    }
+
+    // A full disk is named as such, and the message says that the previous file is as it was.
+    void aFullDiskIsNamedAndThePreviousFileKept()
+    {
+        const SmallDisk disk(1024 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        ExportInstallation inst;
+        inst.setting(QStringLiteral("Confirm"), QStringLiteral("OverWriteExportFile"), QStringLiteral("0"));
+        QVERIFY(inst.open());
+        const QString file = disk.path() + QStringLiteral("motoso.xml");
+        QVERIFY(writeFile(file, "voriger Stand"));
+        QVERIFY(disk.fill());
+        auto dlg = inst.dialog();
+        chooseFormat(*dlg, QStringLiteral("Motoso"));
+        setFileName(dlg.get(), file);
+
+        dlg->btnStartClick();
+
+        QCOMPARE(inst.ui.shown().size(), 1);
+        QCOMPARE(inst.ui.shown().constFirst().kind, ScriptedUserInteraction::Shown::Error);
+        const QString text = inst.ui.messages().constFirst();
+        QVERIFY2(text.startsWith(inst.msg("msgExportError") + QStringLiteral("\n\n")), qPrintable(text));
+        QVERIFY2(text.contains(FormatText(inst.msg("msgDiskFull"), disk.path().chopped(1))), qPrintable(text));
+        QVERIFY2(text.endsWith(FormatText(inst.msg("msgFileUnchanged"), file)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unknown error")), qPrintable(text));
+        QCOMPARE(readFile(file), QByteArray("voriger Stand"));
+        QVERIFY(!dlg->isVisible());
     }
 
     // With Transfer on, the made file goes to the format's server at once,

@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString kCreating = QStringLiteral("Datei wird erstellt...");
-
 /** One status report as the owner saw it, with the cause the frame named at that moment. */
 struct Report
 {
@@ -146,7 +144,8 @@ private slots:
         QCOMPARE(inst.bar()->value(), 100);
         QVERIFY2(inst.barValues.size() > 2, "the bar moves record by record");
         QVERIFY(std::is_sorted(inst.barValues.begin(), inst.barValues.end()));
-        QCOMPARE(inst.info(), kCreating);
+        // Done, not the name of the last step.
+        QCOMPARE(inst.info(), inst.msg("lblExportFinished"));
         const QStringList expectedMessages =
             silent ? QStringList() : QStringList{FormatText(inst.msg("msgFileCreated"), file)};
         QCOMPARE(inst.ui.messages(), expectedMessages);

@@ -17,6 +17,7 @@
 #include "db/fb_environment.h"
 #include "export/export_run.h"
 #include "export/image_packer.h"
+#include "export/output_fate.h"
 #include "options/export_folder.h"
 #include "options/format_registry.h"
 #include "search/export_list_file.h"
@@ -29,7 +30,6 @@
 #include "transfer/ftp_transfer.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -67,38 +67,14 @@ void catchStopSignals()
     sigaction(SIGTERM, &stop, nullptr);
 }
 
-/** What the output was before the run, to tell afterwards whether a failed run left it alone. */
-struct FileState
-{
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-
-    static FileState Of(const QString& file)
-    {
-        const QFileInfo info(file);
-        return {info.exists(), info.size(), info.lastModified()};
-    }
-    bool operator==(const FileState&) const = default;
-};
-
 /**
  * After a failed run: what became of the output, so nobody uploads a file
- * believing it new. A run that fails keeps the previous file; only a failed
- * ZIP archive comes after the export file was made.
+ * believing it new. The decision is the export dialog's.
  */
-void reportUnmadeFile(const TAppMod& app, const QString& file, const FileState& before, bool packing)
+void reportUnmadeFile(const TAppMod& app, const TExportRun& run, const QString& file, const TFileState& before)
 {
-    const FileState after = FileState::Of(file);
-    if (!after.exists) {
-        printLine(QStringLiteral("Die Datei %1 wurde nicht erstellt.").arg(file));
-    } else if (after == before) {
-        printLine(QStringLiteral("Die Datei %1 wurde nicht ersetzt; die vorhandene Datei ist unverändert.").arg(file));
-    } else if (packing) {
-        printLine(QStringLiteral("Die Datei %1 wurde erstellt, das ZIP-Archiv jedoch nicht.").arg(file));
-    } else {
-        printLine(app.GetMessageText(QStringLiteral("msgExportError")));
-    }
+    const OutputFate fate = DecideOutputFate(before, TFileState::Of(file), run.ExportFileMade());
+    printLine(FormatText(app.GetMessageText(OutputFateMessageKey(fate)), file));
 }
 
 /** The settings file must be there: without it every format reads as unknown. */
@@ -471,7 +447,7 @@ int runCommand(const ExportCommand& command)
         }
     }
 
-    const FileState outputBefore = FileState::Of(output);
+    const TFileState outputBefore = TFileState::Of(output);
     TExportRun run(app, data, ui);
     ProgressPrinter progress;
     run.OnProgress = [&progress](int percentage, bool& cancel) {
@@ -515,7 +491,7 @@ int runCommand(const ExportCommand& command)
         progress.endLine();
         wholeStock.Close();
         printLine(QString::fromUtf8(e.what()));
-        reportUnmadeFile(app, output, outputBefore, zip);
+        reportUnmadeFile(app, run, output, outputBefore);
         return ExitExportFailed;
     }
     if (run.Status() == ExportFinished) {
@@ -543,13 +519,13 @@ int runCommand(const ExportCommand& command)
         return ExitNothingExported;
     case ExportCancelled:
         printLine(app.GetMessageText(QStringLiteral("msgExportCancel")));
-        reportUnmadeFile(app, output, outputBefore, zip);
+        reportUnmadeFile(app, run, output, outputBefore);
         return ExitCancelled;
     default:
         if (!run.ErrorString().isEmpty()) {
             printLine(run.ErrorString());
         }
-        reportUnmadeFile(app, output, outputBefore, zip);
+        reportUnmadeFile(app, run, output, outputBefore);
         return ExitExportFailed;
     }
     if (command.upload) {

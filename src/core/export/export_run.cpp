@@ -4,14 +4,17 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
+#include "app/output_target.h"
 #include "app/paths.h"
 #include "app/settings_keys.h"
 #include "app/user_interaction.h"
+#include "app/write_error.h"
 #include "db/data_mod.h"
 #include "export/bmecat_writer.h"
 #include "export/csv_writer.h"
 #include "export/image_packer.h"
 #include "export/property_memo.h"
+#include "export/stale_temp_files.h"
 #include "options/csv_options.h"
 #include "options/format_registry.h"
 #include "options/shipping_options.h"
@@ -19,6 +22,7 @@
 #include "table/display_format.h"
 #include "table/table_text_file.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -152,6 +156,13 @@ void TExportRun::RunExport(const QString& section, const QString& outputFile, bo
     m_resultFile.clear();
     m_errorString.clear();
     m_summary.Clear();
+    m_exportFileMade = false;
+    const int formatNumber = m_app.GetFormatNumber(section);
+    if (HasFileWriter(formatNumber)) {
+        removeLeftovers(outputFile);
+    }
+    m_outputFile = outputFile;
+    m_outputBefore = TFileState::Of(outputFile);
     ReadSettings(section);
     if (DatasetPtr != nullptr) {
         DatasetPtr->First();
@@ -159,21 +170,56 @@ void TExportRun::RunExport(const QString& section, const QString& outputFile, bo
     loadMapping();
     m_sources = TArticleSources::FromDataMod(m_dataMod, m_app.SettingsFile());
 
-    const int formatNumber = m_app.GetFormatNumber(section);
-    switch (formatNumber) {
-    case FormatAutoScout:
-    case FormatMotoso:
-    case FormatZedor:
-    case FormatAutoteilePlus:
-        runBmeCat(formatNumber, section, outputFile, silent, transactionType);
-        break;
-    case FormatTeilehaber:
-    case FormatATM:
-        runCsv(formatNumber, section, outputFile, silent);
-        break;
-    default:
-        break; // no writer for this format
+    try {
+        switch (formatNumber) {
+        case FormatAutoScout:
+        case FormatMotoso:
+        case FormatZedor:
+        case FormatAutoteilePlus:
+            runBmeCat(formatNumber, section, outputFile, silent, transactionType);
+            break;
+        case FormatTeilehaber:
+        case FormatATM:
+            runCsv(formatNumber, section, outputFile, silent);
+            break;
+        default:
+            break; // no writer for this format
+        }
+    } catch (const WriteError& e) {
+        throw AppError(describeWriteError(e));
     }
+}
+
+void TExportRun::removeLeftovers(const QString& outputFile)
+{
+    // Temporary files lie beside the file really replaced: a link's target.
+    const OutputTarget exportFile = resolveOutputTarget(outputFile);
+    const OutputTarget archive = resolveOutputTarget(TImagePacker::ZipFileName(outputFile));
+    RemoveStaleTempFiles(exportFile.replaced() ? exportFile.path : QString(),
+                         archive.replaced() ? archive.path : QString(),
+                         QDateTime::currentDateTime());
+}
+
+QString TExportRun::describeWriteError(const WriteError& error) const
+{
+    if (!error.diskFull()) {
+        return error.message();
+    }
+    const QString folder = QFileInfo(error.path()).absolutePath();
+    return FormatText(message("msgDiskFull"), folder) + QLatin1Char('\n') + error.message();
+}
+
+OutputFate TExportRun::LastOutputFate() const
+{
+    return DecideOutputFate(m_outputBefore, TFileState::Of(m_outputFile), m_exportFileMade);
+}
+
+QString TExportRun::OutputFateText() const
+{
+    if (m_outputFile.isEmpty()) {
+        return {};
+    }
+    return FormatText(m_app.GetMessageText(OutputFateMessageKey(LastOutputFate())), m_outputFile);
 }
 
 void TExportRun::loadMapping()
@@ -326,6 +372,7 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
     }
     try {
         m_resultFile = outputFile;
+        m_exportFileMade = true;
         m_summary.fileSize = QFileInfo(outputFile).size();
         if (PackAsZip) {
             QString zipFile;
@@ -352,6 +399,10 @@ void TExportRun::finish(bool executed, bool articleWritten, const QString& outpu
             m_ui.ShowInfoMessage(FormatText(message("msgFileCreated"), outputFile));
         }
         SetStatus(ExportFinished);
+    } catch (const WriteError& e) {
+        m_resultFile.clear();
+        m_errorString = describeWriteError(e);
+        SetStatus(ExportFailed);
     } catch (const std::exception& e) {
         // The owner shows its export-error message; the cause goes with it.
         m_resultFile.clear();

@@ -2,6 +2,7 @@
 
 #include "export/article_writers.h"
 #include "export/export_summary.h"
+#include "export/output_fate.h"
 #include "table/mem_table.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class Dataset;
 class TAppMod;
 class TDataMod;
 class UserInteraction;
+class WriteError;
 
 /** The states of an export run as its owner sees them. */
 enum ExportStatus : int
@@ -111,6 +113,17 @@ public:
     const QString& ErrorString() const { return m_errorString; }
 
     /**
+     * What became of the export file of the last run, for a run that failed
+     * or was cancelled: not created, unchanged, made without its archive, or
+     * changed (written into directly). Read it after the run has ended.
+     */
+    OutputFate LastOutputFate() const;
+    /** LastOutputFate as a German sentence naming the file; empty before the first run. */
+    QString OutputFateText() const;
+    /** Whether the last run put its complete export file in place (before packing it). */
+    bool ExportFileMade() const { return m_exportFileMade; }
+
+    /**
      * What the last run made of its records: the articles written, the
      * records left out with their reasons, and the sizes of the file and the
      * archive it made. Cleared when a run starts.
@@ -137,6 +150,10 @@ private:
     runBmeCat(int formatNumber, const QString& section, const QString& outputFile, bool silent, int transactionType);
     void runCsv(int formatNumber, const QString& section, const QString& outputFile, bool silent);
     void finish(bool executed, bool articleWritten, const QString& outputFile, bool silent);
+    /** A failed write as the user reads it: a full disk in plain words first, the system's text after it. */
+    QString describeWriteError(const WriteError& error) const;
+    /** Removes the temporary files that killed runs left beside the export file and its archive. */
+    void removeLeftovers(const QString& outputFile);
 
     const TAppMod& m_app;
     TDataMod& m_dataMod;
@@ -147,4 +164,7 @@ private:
     QString m_resultFile;
     QString m_errorString;
     TExportSummary m_summary;
+    QString m_outputFile;      // the export file of the last run
+    TFileState m_outputBefore; // and what it was before that run
+    bool m_exportFileMade = false;
 };

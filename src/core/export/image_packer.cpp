@@ -4,6 +4,7 @@
 #include "app/image_files.h"
 #include "app/output_target.h"
 #include "app/paths.h"
+#include "app/write_error.h"
 #include "db/data_mod.h"
 #include "table/dataset.h"
 
@@ -114,9 +115,16 @@ private:
     zip_t* m_zip = nullptr;
 };
 
-[[noreturn]] void throwPackError(const QString& zipFile, const QString& reason)
+[[noreturn]] void throwPackError(const QString& zipFile, const QString& reason, bool diskFull = false)
 {
-    throw AppError(QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %2").arg(zipFile, reason));
+    throw WriteError(
+        QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %2").arg(zipFile, reason), zipFile, diskFull);
+}
+
+/** Whether libzip stopped because the disk had no room left (it keeps the system's error number). */
+bool zipDiskFull(zip_error_t* error)
+{
+    return zip_error_system_type(error) == ZIP_ET_SYS && IsDiskFullCode(zip_error_code_system(error));
 }
 
 QString libzipText(const char* text)
@@ -145,11 +153,11 @@ void copyInto(const QString& archive, const QString& device, const QString& zipF
             break;
         }
         if (to.write(block.constData(), got) != got) {
-            throwPackError(zipFile, to.errorString());
+            throwPackError(zipFile, to.errorString(), NoRoomFor(device, got));
         }
     }
     if (!to.flush()) {
-        throwPackError(zipFile, to.errorString());
+        throwPackError(zipFile, to.errorString(), NoRoomFor(device, block.size()));
     }
 }
 
@@ -317,8 +325,9 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
         const QString reason = libzipText(zip_error_strerror(&error));
+        const bool diskFull = zipDiskFull(&error);
         zip_error_fini(&error);
-        throwPackError(target, reason);
+        throwPackError(target, reason, diskFull);
     }
 
     QStringList files{exportFile};
@@ -423,7 +432,7 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         std::rethrow_exception(stopped);
     }
     if (closed != 0) {
-        throwPackError(target, libzipText(zip_strerror(archive.get())));
+        throwPackError(target, libzipText(zip_strerror(archive.get())), zipDiskFull(zip_get_error(archive.get())));
     }
     if (scratch) {
         copyInto(archivePath, output.path, target);

@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/output_target.h"
 #include "app/win1252.h"
+#include "app/write_error.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,14 +16,19 @@ namespace {
 
 constexpr qsizetype kBlockSize = 1 << 16;
 
-AppError cannotWrite(const QString& fileName, const QString& reason)
+// target is where the bytes go: the free space there tells whether the disk is full.
+WriteError cannotWrite(const QString& fileName, const QString& target, const QString& reason, qint64 bytes)
 {
-    return AppError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(fileName, reason));
+    return WriteError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(fileName, reason),
+                      target,
+                      NoRoomFor(target, bytes));
 }
 
-AppError cannotCreate(const QString& fileName, const QString& reason)
+WriteError cannotCreate(const QString& fileName, const QString& target, const QString& reason)
 {
-    return AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, reason));
+    return WriteError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, reason),
+                      target,
+                      NoRoomFor(target, 1));
 }
 
 } // namespace
@@ -52,17 +58,25 @@ void TLineOutput::Open(const QString& fileName, bool direct)
         file = std::make_unique<QFile>(target.path);
     }
     if (!file->open(QIODevice::WriteOnly)) {
-        throw cannotCreate(fileName, file->errorString());
+        throw cannotCreate(fileName, target.path, file->errorString());
     }
     m_file = std::move(file);
     m_block = std::make_unique<char[]>(kBlockSize);
     m_used = 0;
 }
 
+// A disk that fills up takes part of a block without an error; only the
+// next write reports why. So the rest is written until all of it is taken
+// or the device names its error.
 void TLineOutput::writeBytes(const char* data, qint64 size)
 {
-    if (m_file->write(data, size) != size) {
-        throw cannotWrite(m_fileName, m_file->errorString());
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 written = m_file->write(data + done, size - done);
+        if (written <= 0) {
+            throw cannotWrite(m_fileName, m_target, m_file->errorString(), size - done);
+        }
+        done += written;
     }
 }
 
@@ -123,7 +137,7 @@ void TLineOutput::commit(const std::function<void()>& whileWaiting)
             committed = save->commit();
         }
         if (!committed) {
-            throw cannotWrite(m_fileName, save->errorString());
+            throw cannotWrite(m_fileName, m_target, save->errorString(), kBlockSize);
         }
         return;
     }
@@ -131,7 +145,7 @@ void TLineOutput::commit(const std::function<void()>& whileWaiting)
     const QString error = m_file->errorString();
     m_file->close();
     if (!written) {
-        throw cannotWrite(m_fileName, error);
+        throw cannotWrite(m_fileName, m_target, error, kBlockSize);
     }
 }
 
@@ -146,7 +160,7 @@ void TLineOutput::Finish(bool keep, const std::function<void()>& whileWaiting)
             m_used = 0;
             m_file = std::make_unique<QSaveFile>(m_target);
             if (!m_file->open(QIODevice::WriteOnly)) {
-                throw cannotCreate(m_fileName, m_file->errorString());
+                throw cannotCreate(m_fileName, m_target, m_file->errorString());
             }
         } else {
             flush();

@@ -23,13 +23,28 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QScreen>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 const QString kPlacementSection = LayoutSection::ExportDlg;
 const QString kReportFilter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
+
+// Texts one after the other with an empty line between them; empty ones are left out.
+QString joinParagraphs(const QStringList& texts, const QString& separator = QStringLiteral("\n\n"))
+{
+    QStringList given;
+    for (const QString& text : texts) {
+        if (!text.isEmpty()) {
+            given << text;
+        }
+    }
+    return given.join(separator);
+}
 
 // The folder part of a typed file name, up to and including its last separator.
 QString folderPart(const QString& fileName)
@@ -257,18 +272,15 @@ void TExportDlg::runEnded(int status, const QString& resultFile)
         finishWith(Rejected);
         break;
     case ExportCancelled:
-        m_ui.ShowInfoMessage(message("msgExportCancel"));
+        // What became of the file: nobody should upload an older file believing it new.
+        m_ui.ShowInfoMessage(joinParagraphs({message("msgExportCancel"), m_fileFrame->Run().OutputFateText()}));
         done(Rejected);
         break;
-    case ExportFailed: {
-        QString text = message("msgExportError");
-        if (!m_fileFrame->ErrorString().isEmpty()) {
-            text += QStringLiteral("\n\n") + m_fileFrame->ErrorString();
-        }
-        m_ui.ShowErrorMessage(text);
+    case ExportFailed:
+        m_ui.ShowErrorMessage(joinParagraphs(
+            {message("msgExportError"), m_fileFrame->ErrorString(), m_fileFrame->Run().OutputFateText()}));
         done(Rejected);
         break;
-    }
     default:
         break;
     }
@@ -277,6 +289,8 @@ void TExportDlg::runEnded(int status, const QString& resultFile)
 void TExportDlg::startTransfer()
 {
     ShowPage(1);
+    // The upload panel is taller than the file panel: the summary keeps its room.
+    fitToContents();
     m_ftpFrame->LoadSettings(m_currentSection);
     m_inTransfer = true;
     m_ftpFrame->Upload(m_transferFile);
@@ -291,10 +305,14 @@ void TExportDlg::startTransfer()
         break;
     case TftpTransferFrame::FtpTransferFailed:
         m_ui.ShowErrorMessage(m_ftpFrame->ErrorString());
+        // The failure stays in the dialog after the message box has gone.
+        addSummaryLine(joinParagraphs(
+            {FormatText(message("msgUploadFailed"), m_transferFile), m_ftpFrame->ErrorString()}, QStringLiteral("\n")));
         finishWith(Rejected);
         break;
     default:
         // Settings incomplete: the panel has said what is missing.
+        addSummaryLine(FormatText(message("msgUploadFailed"), m_transferFile));
         finishWith(Rejected);
         break;
     }
@@ -314,12 +332,75 @@ void TExportDlg::showSummary()
     m_form->lblSummary->setText(summary.Text());
     m_form->btnSaveReport->setEnabled(!summary.skipped.isEmpty());
     m_form->grpSummary->show();
-    // The dialog grows by the summary's lines instead of cutting them off.
-    layout()->activate();
-    const int needed = heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height();
+    fitToContents();
+}
+
+void TExportDlg::addSummaryLine(const QString& text)
+{
+    m_form->lblSummary->setText(joinParagraphs({m_form->lblSummary->text(), text}));
+    m_form->grpSummary->show();
+    fitToContents();
+}
+
+// The summary must be read without resizing: the dialog grows until every
+// line of it shows, unbroken where the screen is wide enough, as far as the
+// screen allows; only what is left beyond that scrolls.
+void TExportDlg::fitToContents()
+{
+    QScrollArea* scroll = m_form->summaryScroll;
+    QLabel* text = m_form->lblSummary;
+    const QRect area = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    // Window frame and title bar, as far as the system has told them yet.
+    const QSize frame = frameGeometry().size() - size();
+    scroll->setMinimumHeight(0);
+    relayout();
+
+    if (area.isValid()) {
+        int widest = 0;
+        for (const QString& line : text->text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, text->fontMetrics().horizontalAdvance(line));
+        }
+        const int around = width() - scroll->viewport()->width() + scroll->verticalScrollBar()->sizeHint().width();
+        // Very long lines (an upload error) wrap rather than spread over the whole screen.
+        const int wanted = std::min(widest + around, area.width() * 2 / 3 - frame.width());
+        if (wanted > width()) {
+            resize(wanted, height());
+            relayout();
+        }
+    }
+
+    const int lines = text->fontMetrics().lineSpacing();
+    int wanted = text->heightForWidth(scroll->viewport()->width()) + 2 * scroll->frameWidth();
+    if (area.isValid()) {
+        const int others = layout()->totalMinimumSize().height() - scroll->minimumSizeHint().height();
+        wanted = std::min(wanted, std::max(3 * lines, area.height() - frame.height() - others));
+    }
+    scroll->setMinimumHeight(wanted);
+    relayout();
+    const int needed = std::max(layout()->totalMinimumSize().height(), height() + wanted - scroll->height());
     if (height() < needed) {
         resize(width(), needed);
+        relayout();
     }
+    // Word-wrapped labels (the head text) take more than their minimum at this width.
+    const bool squeezed =
+        scroll->height() < wanted || m_form->grpSummary->height() < m_form->grpSummary->minimumSizeHint().height();
+    if (squeezed && layout()->hasHeightForWidth()) {
+        const int fitting = layout()->totalHeightForWidth(width());
+        resize(width(), area.isValid() ? std::min(fitting, area.height() - frame.height()) : fitting);
+        relayout();
+    }
+}
+
+// The nested layouts would learn of a new minimum only through posted
+// requests, after the geometry was handed out: everything is laid out afresh now.
+void TExportDlg::relayout()
+{
+    m_form->summaryScroll->updateGeometry();
+    m_form->grpSummary->layout()->invalidate();
+    m_form->grpSummary->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void TExportDlg::finishWith(int result)

@@ -87,6 +87,11 @@ private:
     void runEnded(int status, const QString& resultFile);
     void startTransfer();
     void showSummary();
+    /** One more paragraph under the summary (the upload's failure). */
+    void addSummaryLine(const QString& text);
+    /** Grows the dialog so the summary shows in full, within the screen; beyond that it scrolls. */
+    void fitToContents();
+    void relayout();
     /** The summary stays: only Help, the report button and "Schließen" remain; closing gives result. */
     void finishWith(int result);
     void setCommandButtonsVisible(bool visible);

@@ -3,6 +3,7 @@
 #include "ui_file_create_frame.h"
 
 #include "app/app_error.h"
+#include "app/app_mod.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,7 @@ constexpr qint64 kEventIntervalMs = 30;
 TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TFileCreateFrame>())
+    , m_app(app)
     , m_run(app, data, ui)
 {
     m_ui->setupUi(this);
@@ -33,6 +35,7 @@ TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInter
             // Parts booked in after the count would otherwise leave the bar short of 100.
             m_ui->cxProgressBar->setValue(m_ui->cxProgressBar->maximum());
         }
+        showOutcome(status);
         emit OnStatus(status, resultFile);
     };
     m_run.OnProgress = [this](int percentage, bool&) { showProgress(percentage); };
@@ -67,6 +70,7 @@ void TFileCreateFrame::RunExport(const QString& section, const QString& fileName
     }
     m_running = true;
     m_failurePending = false;
+    m_cancelShown = false;
     m_errorString.clear();
     m_notes.clear();
     m_ui->lblNote->clear();
@@ -84,6 +88,7 @@ void TFileCreateFrame::RunExport(const QString& section, const QString& fileName
     m_running = false;
     if (m_failurePending) {
         m_failurePending = false;
+        showOutcome(ExportFailed);
         emit OnStatus(ExportFailed, m_run.ResultFile());
     } else if (!m_errorString.isEmpty()) {
         // An error before the run set any status (settings, mapping file): the owner must not wait for it.
@@ -100,6 +105,35 @@ void TFileCreateFrame::showInfo(const QString& text)
 {
     m_ui->lblInfo->setText(text);
     letEventsThrough();
+}
+
+// The caption of the last step ("Dateien werden gepackt...") would stay at
+// 100 % and read as if the run were still busy: an ended run says how it ended.
+void TFileCreateFrame::showOutcome(int status)
+{
+    const char* key = nullptr;
+    switch (status) {
+    case ExportFinished:
+        key = "lblExportFinished";
+        break;
+    case ExportEmpty:
+        key = "lblExportEmpty";
+        break;
+    case ExportCancelled:
+        key = "lblExportCancelled";
+        break;
+    case ExportFailed:
+        key = "lblExportFailed";
+        break;
+    default:
+        return;
+    }
+    // A cancelled run stays cancelled in its caption, whatever the writer reports on its way out.
+    if (m_cancelShown && status != ExportCancelled) {
+        return;
+    }
+    m_cancelShown = status == ExportCancelled;
+    m_ui->lblInfo->setText(m_app.GetMessageText(QLatin1String(key)));
 }
 
 void TFileCreateFrame::showNote(const QString& text)

@@ -27,6 +27,9 @@ class TFileCreateFrame;
  * the bar moves, the window repaints and a Cancel click, which calls
  * SetStatus(ExportCancelled), is seen by the writer at its next record.
  *
+ * When the run has ended, the info text says how (done, nothing exported,
+ * cancelled, failed) instead of naming its last step.
+ *
  * Every status reaches OnStatus: 1 running, 2 finished (the result file is
  * the export file or its ZIP), 3 nothing exported, 4 cancelled, 6 failed.
  * Status 6 is reported when RunExport has ended, so ErrorString() already
@@ -77,15 +80,19 @@ signals:
 
 private:
     void showInfo(const QString& text);
+    /** The caption of a run that ended with status: done, nothing exported, cancelled or failed. */
+    void showOutcome(int status);
     void showNote(const QString& text);
     void showProgress(int percentage);
     void letEventsThrough();
 
     std::unique_ptr<Ui::TFileCreateFrame> m_ui;
+    const TAppMod& m_app;
     TExportRun m_run;
     QElapsedTimer m_sinceEvents;
     QStringList m_notes;
     QString m_errorString;
     bool m_running = false;
     bool m_failurePending = false;
+    bool m_cancelShown = false;
 };

@@ -28,6 +28,7 @@ TftpTransferFrame::TftpTransferFrame(const TAppMod& app, UserInteraction& ui, QW
     , m_engine(app, ui)
 {
     m_ui->setupUi(this);
+    m_uploadCaption = m_ui->lblInfo->text();
     clearBar();
 
     m_engine.OnStatus = [this](TftpTransfer&, int status) { emit OnStatus(status); };
@@ -50,6 +51,7 @@ void TftpTransferFrame::Upload(const QString& file)
         return;
     }
     m_uploading = true;
+    m_ui->lblInfo->setText(m_uploadCaption);
     m_errorString.clear();
     m_failedAfterLogin = false;
     m_sinceEvents.invalidate();
@@ -70,6 +72,27 @@ void TftpTransferFrame::Upload(const QString& file)
         showStatusLine(m_errorString);
         SetStatus(FtpTransferFailed);
     }
+    showOutcome();
+}
+
+// "Datei wird hochgeladen..." over an empty bar would read as still busy once the upload has ended.
+void TftpTransferFrame::showOutcome()
+{
+    const char* key = "lblTransferFailed";
+    switch (Status()) {
+    case FtpComplete:
+        key = "lblTransferComplete";
+        m_scale = 0;
+        m_ui->ProgressBar->setRange(0, 1);
+        m_ui->ProgressBar->setValue(1);
+        break;
+    case FtpCancelRequested:
+        key = "lblTransferCancelled";
+        break;
+    default:
+        break;
+    }
+    m_ui->lblInfo->setText(m_app.GetMessageText(QLatin1String(key)));
 }
 
 void TftpTransferFrame::tryUpload(const QString& file)

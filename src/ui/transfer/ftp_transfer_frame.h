@@ -25,6 +25,8 @@ class TftpTransferFrame;
  * pending events through at most every 30 ms, so a Cancel click, which calls
  * SetStatus(FtpCancelRequested), stops the transfer at once.
  *
+ * Once an upload has ended, the caption says how it ended.
+ *
  * OnStatus reports the engine's statuses (1 logged in and sending, 2
  * complete, 3 cancel requested, 4 settings incomplete) and FtpTransferFailed
  * when the upload ended with an error; the error is shown in the panel and
@@ -71,6 +73,8 @@ private:
     void showProgress(const FtpProgress& progress);
     void showStatusLine(const QString& text);
     void clearBar();
+    /** The caption of an ended upload: done (with a full bar), cancelled or failed. */
+    void showOutcome();
     void letEventsThrough();
     /** One engine upload; a failure's message into m_errorString. */
     void tryUpload(const QString& file);
@@ -83,7 +87,8 @@ private:
     TftpTransfer m_engine;
     QElapsedTimer m_sinceEvents;
     QString m_errorString;
-    int m_scale = 0; // bytes are shifted right by this many bits so the file size fits the bar
+    QString m_uploadCaption; // the caption while an upload runs
+    int m_scale = 0;         // bytes are shifted right by this many bits so the file size fits the bar
     bool m_uploading = false;
     bool m_failedAfterLogin = false;
 };

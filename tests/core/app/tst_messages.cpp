@@ -98,6 +98,20 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgDbLoginRefused", true},
     {"msgDbOpenFailed", true},
     {"msgDbErrorDetail", true},
+    // The export dialog after its run: captions, what became of the file, a full disk.
+    {"lblExportCancelled", false},
+    {"lblExportEmpty", false},
+    {"lblExportFailed", false},
+    {"lblExportFinished", false},
+    {"lblTransferCancelled", false},
+    {"lblTransferComplete", false},
+    {"lblTransferFailed", false},
+    {"msgDiskFull", true},
+    {"msgFileChanged", true},
+    {"msgFileNotCreated", true},
+    {"msgFileUnchanged", true},
+    {"msgFileWithoutArchive", true},
+    {"msgUploadFailed", true},
 };
 
 QString installedMessageFile()

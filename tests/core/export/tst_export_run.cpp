@@ -11,6 +11,7 @@
 #include "fixture_db.h"
 #include "scripted_user_interaction.h"
 #include "search/export_table_columns.h"
+#include "small_disk.h"
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
@@ -445,6 +446,88 @@ private slots:
         QCOMPARE(run->ErrorString(),
                  QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %1 ist ein Ordner, keine Datei.")
                      .arg(TImagePacker::ZipFileName(file)));
+    }
+
+    // A full disk is named in plain words, before the system's text, with the
+    // folder that needs room; and what became of the file is told.
+    void aFullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("stage"); // where the disk fills up
+        QTest::addColumn<int>("fate");
+        // clang-format off
+        QTest::newRow("writing the export file") << "export"  << int(OutputFate::Unchanged);
+        QTest::newRow("packing the archive")     << "archive" << int(OutputFate::MadeWithoutArchive);
+        // clang-format on
+    }
+
+    void aFullDiskIsNamed()
+    {
+        QFETCH(QString, stage);
+        QFETCH(int, fate);
+        const SmallDisk disk(16 * 1024 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Motoso"),
+                     QStringLiteral("Zip"),
+                     stage == QLatin1String("archive") ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString file = disk.path() + QStringLiteral("katalog.xml");
+        QVERIFY(writeFile(file, "the export of yesterday\r\n"));
+        auto run = inst.run();
+        if (stage == QLatin1String("export")) {
+            QVERIFY(disk.fill());
+        } else {
+            run->OnInfo = [&](const QString& text) {
+                if (text == QStringLiteral("Dateien werden gepackt...")) {
+                    QVERIFY(disk.fill());
+                }
+            };
+        }
+        QString error;
+        try {
+            run->RunExport(QStringLiteral("Motoso"), file, false, 0);
+            error = run->ErrorString();
+        } catch (const AppError& e) {
+            error = e.message();
+        }
+        QCOMPARE(inst.statuses, (QList<int>{1, 6}));
+        const QString full = FormatText(inst.msg("msgDiskFull"), disk.path().chopped(1));
+        QVERIFY2(error.startsWith(full + QLatin1Char('\n')), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("Unknown error")), qPrintable(error));
+        QCOMPARE(int(run->LastOutputFate()), fate);
+        QCOMPARE(run->OutputFateText(),
+                 FormatText(inst.msg(fate == int(OutputFate::Unchanged) ? "msgFileUnchanged" : "msgFileWithoutArchive"),
+                            file));
+    }
+
+    // A run killed while packing left its temporary archive; the next run
+    // removes it, and a user's copy named like one stays.
+    void leftoversOfAKilledRunGo()
+    {
+        Installation inst;
+        QVERIFY(inst.open());
+        inst.setting(QStringLiteral("Motoso"), QStringLiteral("Zip"), QStringLiteral("1"));
+        const QString file = inst.out + QStringLiteral("katalog.xml");
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        const QString leftover = inst.out + QStringLiteral("katalog.ZIP.xlod1h");
+        const QString copy = inst.out + QStringLiteral("katalog.ZIP.Kopie1");
+        for (const QString& name : {leftover, copy}) {
+            QVERIFY(writeFile(name, "PK\x03\x04 cut off"));
+        }
+        // The copy is a complete archive: it ends with the closing record.
+        QVERIFY(writeFile(copy, QByteArray("PK\x03\x04 ") + QByteArray("PK\x05\x06") + QByteArray(18, '\0')));
+        for (const QString& name : {leftover, copy}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(yesterday, QFileDevice::FileModificationTime));
+        }
+
+        inst.run()->RunExport(QStringLiteral("Motoso"), file, false, 0);
+
+        QCOMPARE(inst.statuses, (QList<int>{1, 2}));
+        QCOMPARE(QDir(inst.out).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("katalog.xml"),
+                              QStringLiteral("katalog.ZIP"),
+                              QStringLiteral("katalog.ZIP.Kopie1")}));
     }
 
     void supportCopiesThatCannotBeWrittenAreSkipped_data()

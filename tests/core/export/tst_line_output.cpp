@@ -1,6 +1,8 @@
 #include "app/app_error.h"
 #include "app/win1252.h"
+#include "app/write_error.h"
 #include "export/line_output.h"
+#include "small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,6 +240,28 @@ private slots:
                      qPrintable(error.message()));
         }
         QVERIFY(QFileInfo(full).isSymbolicLink());
+    }
+
+    // A disk that fills up in the middle of a block takes part of it without
+    // an error; the cause must still be named, and known as a full disk.
+    void aFullDiskIsReportedAsSuch()
+    {
+        const SmallDisk disk(100 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString file = disk.path() + QStringLiteral("export.xml");
+        TLineOutput output;
+        output.Open(file, false);
+        try {
+            for (int i = 0; i < 100; ++i) {
+                output.WriteLine(QString(4000, QLatin1Char('x')));
+            }
+            output.Finish(true);
+            QFAIL("a full disk was not reported");
+        } catch (const WriteError& error) {
+            QVERIFY2(error.diskFull(), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("Unknown error")), qPrintable(error.message()));
+            QCOMPARE(error.path(), file);
+        }
     }
 
     void aFileThatCannotBeCreatedIsReported()

@@ -8,6 +8,7 @@
 #include "app/format.h"
 #include "app/help_window.h"
 #include "app/ini_file.h"
+#include "app/password_scrambler.h"
 #include "app/version_info.h"
 #include "db/data_mod.h"
 #include "db/fb_environment.h"
@@ -148,6 +149,62 @@ bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& 
         good = false;
     }
     dlg.close();
+    return good;
+}
+
+/**
+ * The export dialog after an upload that failed: the format's server is set
+ * to a closed port on this machine, so the upload fails at once, and the
+ * dialog is pictured with the summary and the failure as they stay.
+ */
+bool exportDialogAfterFailedUpload(
+    TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& main, const QString& folder)
+{
+    QTemporaryDir out;
+    const QString section = QStringLiteral("Zedor");
+    const QString settingsFile = app.SettingsFile();
+    // The format's settings as they were, put back afterwards.
+    QFile settings(settingsFile);
+    if (!settings.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray saved = settings.readAll();
+    settings.close();
+    {
+        TIniFile ini(settingsFile);
+        ini.WriteString(section, QStringLiteral("Transfer"), QStringLiteral("1"));
+        ini.WriteString(section, QStringLiteral("ftpAutoStart"), QStringLiteral("1"));
+        ini.WriteString(section, QStringLiteral("ftpServer"), QStringLiteral("127.0.0.1"));
+        ini.WriteString(section, QStringLiteral("ftpPort"), QStringLiteral("1")); // nothing listens there
+        ini.WriteString(section, QStringLiteral("ftpUserName"), QStringLiteral("portal"));
+        ini.WriteString(
+            section, QStringLiteral("ftpPassword"), ScramblePassword(QStringLiteral("geheim"), app.PasswordKey()));
+        ini.WriteString(section, QStringLiteral("FTPTyp"), QStringLiteral("0"));
+        ini.WriteString(section, QStringLiteral("ftpRetryDelay"), QStringLiteral("0"));
+    }
+    bool good = true;
+    {
+        TExportDlg dlg(app, data, ui, &main);
+        dlg.FileCreateFrame()->Init(&main.tblExport(),
+                                    main.tblExport().RecordCount(),
+                                    main.Settings().imagePath,
+                                    false,
+                                    main.Settings().imagesFromDb,
+                                    false);
+        auto* formats = dlg.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
+        formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(section))));
+        dlg.show();
+        dlg.findChild<QLineEdit*>(QStringLiteral("edtFileName"))->setText(out.filePath(QStringLiteral("katalog.xml")));
+        dlg.btnStartClick();
+        if (dlg.ftpTransferFrame()->ErrorString().isEmpty()) {
+            std::fprintf(stderr, "Übertragung an einen geschlossenen Port: kein Fehler gemeldet\n");
+            good = false;
+        }
+        good &= save(dlg, folder, QStringLiteral("export_dlg_uebertragung_fehler"));
+    }
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(saved) != saved.size()) {
+        return false;
+    }
     return good;
 }
 
@@ -356,6 +413,7 @@ int main(int argc, char* argv[])
         main.RunCommand([&main] { main.ItemCopyClick(); });
         main.SetCurrentTab(MainTab::Export);
         good &= exportDialogs(app, data, ui, main, folder);
+        good &= exportDialogAfterFailedUpload(app, data, ui, main, folder);
         good &= save(main, folder, QStringLiteral("main_frm_export"));
 
         // The search page with the result of a search by main group.
