@@ -1,6 +1,8 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
+#include "app/layout_sections.h"
+#include "app/window_placement.h"
 #include "db/data_mod.h"
 #include "export/export_dlg.h"
 #include "export/export_run.h"
@@ -547,6 +549,7 @@ private slots:
         chooseFormat(*dlg, QStringLiteral("Motoso"));
         const QString file = inst.out + QStringLiteral("motoso.xml");
         setFileName(dlg.get(), file);
+        const QSize chosen = dlg->size();
 
         dlg->btnStartClick();
 
@@ -568,6 +571,10 @@ private slots:
         }
         ModalDriver::click(dlg.get(), "btnCancel");
         QCOMPARE(dlg->result(), int(upload ? QDialog::Rejected : QDialog::Accepted));
+        // The size grown for this summary is not kept: the next dialog opens as the user left it.
+        const TWindowPlacement stored =
+            TWindowPlacement::Load(inst.app->DialogLayoutFile(), LayoutSection::ExportDlg, {});
+        QCOMPARE(stored.geometry.size(), chosen);
     }
 
     // A full disk is named as such, and the message says that the previous file is as it was.

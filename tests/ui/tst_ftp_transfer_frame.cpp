@@ -199,10 +199,12 @@ private slots:
         QCOMPARE(p.list()->currentRow(), p.list()->count() - 1);
         QVERIFY(!p.leaks(m_server.password));
 
-        // The bar ran up to the file size and is empty again; the speed was shown on the way.
+        // The bar ran up to the file size and stays full once done; the speed was shown on the way.
         QCOMPARE(p.barMaximum, int(size));
         QCOMPARE(p.barPeak, int(size));
-        QCOMPARE(p.bar()->value(), 0);
+        QCOMPARE(p.bar()->value(), p.bar()->maximum());
+        QCOMPARE(p.frame->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+                 p.app->GetMessageText(QStringLiteral("lblTransferComplete")));
         QVERIFY2(std::any_of(p.statusLines.begin(),
                              p.statusLines.end(),
                              [](const QString& s) { return s.contains(QLatin1String(" KB/s")); }),

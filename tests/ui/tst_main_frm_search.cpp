@@ -242,13 +242,32 @@ private slots:
         QCOMPARE(table.CellText(2, pictures), QString());
         QVERIFY(m_inst->ui.questions().isEmpty());
 
+        // The designation's editor is no picture cell: there the key is the window's "Löschen",
+        // which asks first; the cell stays as it was.
+        const int designation = table.FieldByName(QStringLiteral("ETEIL_BEZ")).Index();
+        const QString name = table.CellText(0, designation);
+        QVERIFY(!name.isEmpty());
+        select(0, designation);
+        view->edit(view->currentIndex());
+        auto* designationEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(designationEditor != nullptr);
+        designationEditor->end(false);
+        m_inst->ui.queueAnswer(DialogResult::No);
+        QTest::keyClick(designationEditor, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(m_inst->ui.questions().size(), 1);
+        if (QApplication::focusWidget() == designationEditor) {
+            QTest::keyClick(designationEditor, Qt::Key_Escape);
+        }
+        QCOMPARE(table.RecordCount(), 3);
+        QCOMPARE(table.CellText(0, designation), name);
+
         // In another column the key deletes the row, after the question.
         view->setFocus();
         select(0, table.FieldByName(QStringLiteral("LAGER_NR")).Index());
         m_inst->ui.queueAnswer(DialogResult::Yes);
         QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(table.RecordCount(), 2);
-        QCOMPARE(m_inst->ui.questions().size(), 1);
+        QCOMPARE(m_inst->ui.questions().size(), 2);
     }
 
     void cascadeClearsDependentListsThroughTheWidgets()

@@ -300,7 +300,11 @@ void TestStartup::serverDialogWithServer()
     QVERIFY(okDisabled);
     QVERIFY(retried);
     QCOMPARE(driver.captions(), (QStringList{QStringLiteral("Datenbankserver"), QStringLiteral("Mitteilung")}));
-    QCOMPARE(driver.texts(), QStringList{inst.msg("msgNoDBConnect")});
+    // The refusal names why: the first server given does not answer.
+    QCOMPARE(driver.texts().size(), 1);
+    const QString text = driver.texts().constFirst();
+    QVERIFY2(text.startsWith(inst.msg("msgNoDBConnect") + QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(text.contains(inst.msg("msgDbServerUnreachable").section(QStringLiteral("%s"), 1).trimmed()), qPrintable(text));
     QCOMPARE(inst.value(kConnect, QStringLiteral("SERVER")), server);
 }
 

@@ -352,6 +352,9 @@ void TExportDlg::fitToContents()
     const QRect area = screen() != nullptr ? screen()->availableGeometry() : QRect();
     // Window frame and title bar, as far as the system has told them yet.
     const QSize frame = frameGeometry().size() - size();
+    if (!m_sizeBeforeFit) {
+        m_sizeBeforeFit = size();
+    }
     scroll->setMinimumHeight(0);
     relayout();
 
@@ -515,8 +518,11 @@ void TExportDlg::restorePlacement()
 
 void TExportDlg::storePlacement() const
 {
-    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(),
-                                  kPlacementSection); // a lost placement is no reason to keep the dialog open
+    TWindowPlacement placement = WindowPlacementOf(*this);
+    if (m_sizeBeforeFit && !placement.maximized) {
+        placement.geometry.setSize(*m_sizeBeforeFit);
+    }
+    placement.Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
 }
 
 int ShowExportDialog(QWidget* owner,

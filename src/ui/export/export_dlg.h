@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class Dataset;
 class TAppMod;
@@ -127,6 +128,8 @@ private:
     bool m_pendingTransfer = false;
     bool m_finished = false;    // the summary is shown; the dialog only closes now
     int m_finalResult = Rejected;
+    // The size before the summary made the dialog grow: that grown size fits one run's summary only.
+    std::optional<QSize> m_sizeBeforeFit;
 };
 
 /**
