@@ -118,8 +118,12 @@ void setFileName(QWidget* dlg, const QString& file)
     child<QLineEdit>(dlg, "edtFileName")->setText(file);
 }
 
-/** Leaves the part code of the list's first part out of the Motoso mapping: its parts are skipped. */
-void dropFirstPartCodeFromMapping(ExportInstallation& inst)
+/**
+ * Leaves the part code of the list's first part out of the Motoso mapping, so
+ * every part with that code is skipped. Gives that code; empty when the
+ * mapping could not be written.
+ */
+QString dropFirstPartCodeFromMapping(ExportInstallation& inst)
 {
     const QString code = inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString();
     const QString mappingFile = inst.prog + QStringLiteral("Sys/Motoso/PARTREF.TXT");
@@ -129,7 +133,7 @@ void dropFirstPartCodeFromMapping(ExportInstallation& inst)
             mapping += line + '\n';
         }
     }
-    writeFile(mappingFile, mapping.chopped(1));
+    return writeFile(mappingFile, mapping.chopped(1)) ? code : QString();
 }
 
 /** Whether every line of the summary shows: not cut by its own height, the dialog's edge or scrolling. */
@@ -484,16 +488,8 @@ private slots:
         ExportInstallation inst;
         inst.setting(QStringLiteral("Motoso"), QStringLiteral("OnlyPartsWithShippingCosts"), QStringLiteral("0"));
         QVERIFY(inst.open());
-        // The mapping loses the part code of the first part: every part with that code is left out.
-        const QString code = inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString();
-        const QString mappingFile = inst.prog + QStringLiteral("Sys/Motoso/PARTREF.TXT");
-        QByteArray mapping;
-        for (const QByteArray& line : readFile(mappingFile).split('\n')) {
-            if (!line.startsWith(code.toLatin1() + '\t')) {
-                mapping += line + '\n';
-            }
-        }
-        QVERIFY(writeFile(mappingFile, mapping.chopped(1)));
+        const QString code = dropFirstPartCodeFromMapping(inst);
+        QVERIFY(!code.isEmpty());
         QStringList withCode;
         for (inst.list.First(); !inst.list.Eof(); inst.list.Next()) {
             if (inst.list.FieldByName(QStringLiteral("PART_CODE")).AsString() == code) {
@@ -544,7 +540,7 @@ private slots:
         }
         QVERIFY(inst.open());
         // Two reasons to skip parts, the long one among them: no category, no shipping costs.
-        dropFirstPartCodeFromMapping(inst);
+        QVERIFY(!dropFirstPartCodeFromMapping(inst).isEmpty());
         auto dlg = inst.dialog();
         chooseFormat(*dlg, QStringLiteral("Motoso"));
         const QString file = inst.out + QStringLiteral("motoso.xml");
