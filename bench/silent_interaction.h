@@ -17,6 +17,7 @@ public:
     void ShowErrorMessage(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
     DialogResult AskQuestion(const QString&) override { return m_answer; }
     SaveChangesAnswer AskSaveChanges(const QString&) override { return SaveChangesAnswer::Cancel; }
+    RecoveryAnswer AskRecovery(const QString&) override { return RecoveryAnswer::Restore; }
     bool SelectFolder(const QString&, QString&) override { return false; }
     bool SelectOpenFile(const QString&, const QString&, QString&) override { return false; }
     bool SelectOpenFiles(const QString&, const QString&, QStringList&) override { return false; }

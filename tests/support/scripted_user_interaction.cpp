@@ -30,6 +30,16 @@ SaveChangesAnswer ScriptedUserInteraction::AskSaveChanges(const QString& text)
     return m_saveAnswers.takeFirst();
 }
 
+RecoveryAnswer ScriptedUserInteraction::AskRecovery(const QString& text)
+{
+    m_shown.append({Shown::RecoveryQuestion, text});
+    if (m_recoveryAnswers.isEmpty()) {
+        ++m_unanswered;
+        return RecoveryAnswer::Restore;
+    }
+    return m_recoveryAnswers.takeFirst();
+}
+
 bool ScriptedUserInteraction::nextChoice(QString& path)
 {
     if (m_choices.isEmpty()) {
@@ -123,11 +133,23 @@ QStringList ScriptedUserInteraction::saveQuestions() const
     return out;
 }
 
+QStringList ScriptedUserInteraction::recoveryQuestions() const
+{
+    QStringList out;
+    for (const Shown& s : m_shown) {
+        if (s.kind == Shown::RecoveryQuestion) {
+            out.append(s.text);
+        }
+    }
+    return out;
+}
+
 void ScriptedUserInteraction::clear()
 {
     m_shown.clear();
     m_answers.clear();
     m_saveAnswers.clear();
+    m_recoveryAnswers.clear();
     m_choices.clear();
     m_fileLists.clear();
     m_servers.clear();

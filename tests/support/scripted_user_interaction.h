@@ -23,6 +23,7 @@ public:
             Error,
             Question,
             SaveQuestion,
+            RecoveryQuestion,
             FolderChoice,
             OpenFileChoice,
             OpenFilesChoice,
@@ -37,6 +38,8 @@ public:
     DialogResult AskQuestion(const QString& text) override;
     /** Answers with the next queued save answer (queueSaveAnswer); none left: Cancel, counted as unanswered. */
     SaveChangesAnswer AskSaveChanges(const QString& text) override;
+    /** Answers with the next queued recovery answer; none left: Restore, counted as unanswered. */
+    RecoveryAnswer AskRecovery(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     /** Answers with the next queued file list (queueFiles); an empty list means the user cancels. */
@@ -49,6 +52,7 @@ public:
 
     void queueAnswer(DialogResult answer) { m_answers.append(answer); }
     void queueSaveAnswer(SaveChangesAnswer answer) { m_saveAnswers.append(answer); }
+    void queueRecoveryAnswer(RecoveryAnswer answer) { m_recoveryAnswers.append(answer); }
     /** The next folder or file choice returns this path; an empty path means the user cancels. */
     void queueChoice(const QString& path) { m_choices.append(path); }
     /** The next multi-file choice returns these files; an empty list means the user cancels. */
@@ -60,6 +64,8 @@ public:
     QStringList questions() const;
     /** Texts of the questions whether to save, in order. */
     QStringList saveQuestions() const;
+    /** Texts of the questions whether to restore a recovery copy, in order. */
+    QStringList recoveryQuestions() const;
     /** Dialogs that found no scripted answer. */
     int unanswered() const { return m_unanswered; }
     void clear();
@@ -70,6 +76,7 @@ private:
     QList<Shown> m_shown;
     QList<DialogResult> m_answers;
     QList<SaveChangesAnswer> m_saveAnswers;
+    QList<RecoveryAnswer> m_recoveryAnswers;
     QStringList m_choices;
     QList<QStringList> m_fileLists;
     QStringList m_servers;

@@ -32,8 +32,8 @@ private slots:
     void answers();
     void windowManagerClose_data();
     void windowManagerClose();
-    void saveQuestionOffersThreeAnswers_data();
-    void saveQuestionOffersThreeAnswers();
+    void questionsWithTheirOwnAnswers_data();
+    void questionsWithTheirOwnAnswers();
     void ampersandShownAsItself();
     void longTextIsNeverCut();
     void textCanBeCopied();
@@ -136,34 +136,50 @@ void TestAppMessageDlg::windowManagerClose()
     QCOMPARE(int(TAppMessageDlg::Show(static_cast<MessageDlgKind>(kind), QStringLiteral("x"))), expected);
 }
 
-void TestAppMessageDlg::saveQuestionOffersThreeAnswers_data()
+void TestAppMessageDlg::questionsWithTheirOwnAnswers_data()
 {
-    QTest::addColumn<QString>("action"); // a button, "Escape" or "close" (the window manager)
+    QTest::addColumn<QString>("question"); // "save" or "recovery"
+    QTest::addColumn<QString>("action");   // a button, "Escape" then a close, or "close" (the window manager)
     QTest::addColumn<int>("expected");
+    const QStringList save{QStringLiteral("&Speichern"), QStringLiteral("&Verwerfen"), QStringLiteral("&Abbrechen")};
+    const QStringList recovery{QStringLiteral("&Wiederherstellen"), QStringLiteral("&Verwerfen")};
+    QTest::addColumn<QStringList>("buttons");
     // clang-format off
-    QTest::newRow("Speichern")      << "btnYes"    << int(SaveChangesAnswer::Save);
-    QTest::newRow("Verwerfen")      << "btnNo"     << int(SaveChangesAnswer::Discard);
-    QTest::newRow("Abbrechen")      << "btnCancel" << int(SaveChangesAnswer::Cancel);
-    QTest::newRow("Escape")         << "Escape"    << int(SaveChangesAnswer::Cancel);
-    QTest::newRow("closed, stays")  << "close"     << int(SaveChangesAnswer::Cancel);
+    QTest::newRow("Speichern")                << "save"     << "btnYes"    << int(SaveChangesAnswer::Save)     << save;
+    QTest::newRow("Verwerfen")                << "save"     << "btnNo"     << int(SaveChangesAnswer::Discard)  << save;
+    QTest::newRow("Abbrechen")                << "save"     << "btnCancel" << int(SaveChangesAnswer::Cancel)   << save;
+    QTest::newRow("Escape")                   << "save"     << "Escape"    << int(SaveChangesAnswer::Cancel)   << save;
+    QTest::newRow("closed, stays")            << "save"     << "close"     << int(SaveChangesAnswer::Cancel)   << save;
+    QTest::newRow("Wiederherstellen")         << "recovery" << "btnYes"    << int(RecoveryAnswer::Restore)     << recovery;
+    QTest::newRow("Verwerfen the copy")       << "recovery" << "btnNo"     << int(RecoveryAnswer::Discard)     << recovery;
+    QTest::newRow("Escape ignored, restores") << "recovery" << "Escape"    << int(RecoveryAnswer::Restore)     << recovery;
+    QTest::newRow("closed, restores")         << "recovery" << "close"     << int(RecoveryAnswer::Restore)     << recovery;
     // clang-format on
 }
 
-void TestAppMessageDlg::saveQuestionOffersThreeAnswers()
+void TestAppMessageDlg::questionsWithTheirOwnAnswers()
 {
+    QFETCH(QString, question);
     QFETCH(QString, action);
     QFETCH(int, expected);
+    QFETCH(QStringList, buttons);
+    const bool recovery = question == QLatin1String("recovery");
     ModalDriver driver;
-    QStringList buttons;
+    QStringList shown;
     driver.then([&](QWidget* dlg) {
         for (const char* name : {"btnOk", "btnYes", "btnNo", "btnCancel"}) {
             auto* button = dlg->findChild<QPushButton*>(QLatin1String(name));
             if (button->isVisible()) {
-                buttons << button->text();
+                shown << button->text();
             }
         }
         if (action == QLatin1String("Escape")) {
             pressKey(dlg, Qt::Key_Escape);
+            if (recovery) {
+                // Escape gives no answer here: the question is still open.
+                QVERIFY(dlg->isVisible());
+                dlg->close();
+            }
         } else if (action == QLatin1String("close")) {
             dlg->close();
         } else {
@@ -171,11 +187,11 @@ void TestAppMessageDlg::saveQuestionOffersThreeAnswers()
         }
     });
     QtUserInteraction ui;
-    QCOMPARE(int(ui.AskSaveChanges(QStringLiteral("Änderungen speichern?"))), expected);
+    const QString text = QStringLiteral("Änderungen?");
+    QCOMPARE(recovery ? int(ui.AskRecovery(text)) : int(ui.AskSaveChanges(text)), expected);
     QCOMPARE(driver.captions(), QStringList{QStringLiteral("Frage")});
-    QCOMPARE(driver.texts(), QStringList{QStringLiteral("Änderungen speichern?")});
-    QCOMPARE(buttons,
-             (QStringList{QStringLiteral("&Speichern"), QStringLiteral("&Verwerfen"), QStringLiteral("&Abbrechen")}));
+    QCOMPARE(driver.texts(), QStringList{text});
+    QCOMPARE(shown, buttons);
     QCOMPARE(driver.unexpected(), 0);
 }
 

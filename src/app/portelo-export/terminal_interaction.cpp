@@ -32,6 +32,12 @@ SaveChangesAnswer TerminalInteraction::AskSaveChanges(const QString& text)
     return SaveChangesAnswer::Cancel;
 }
 
+RecoveryAnswer TerminalInteraction::AskRecovery(const QString& text)
+{
+    printLine(text + QStringLiteral(" – Antwort: Wiederherstellen (keine Rückfragen im Kommandozeilenbetrieb)"));
+    return RecoveryAnswer::Restore;
+}
+
 bool TerminalInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
     Q_UNUSED(folder)

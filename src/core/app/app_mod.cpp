@@ -2,12 +2,14 @@
 
 #include "app/app_error.h"
 #include "app/confirm_keys.h"
+#include "app/current_user.h"
 #include "app/format.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/password_scrambler.h"
 #include "app/paths.h"
+#include "app/recovery_copy.h"
 #include "app/settings_keys.h"
 #include "app/win1252.h"
 
@@ -48,6 +50,7 @@ TAppMod::TAppMod(const QString& programFolder, const QString& commonDataFolder)
     m_settingsFile = m_dataFolder + QStringLiteral("hvPTL.ini");
     m_gridLayoutFile = m_dataFolder + QStringLiteral("hvPTLgui.ini");
     m_dialogLayoutFile = m_dataFolder + QStringLiteral("hvPTLDlg.ini");
+    m_recoveryFolder = RecoveryFolderFor(m_dataFolder, m_programFolder, CurrentUserName());
 }
 
 TAppMod TAppMod::ForRunningProgram()

@@ -41,6 +41,8 @@ public:
     const QString& SettingsFile() const { return m_settingsFile; }
     const QString& GridLayoutFile() const { return m_gridLayoutFile; }
     const QString& DialogLayoutFile() const { return m_dialogLayoutFile; }
+    /** This installation's recovery copies of the logged-in user's unsaved work (RecoveryFolderFor). */
+    const QString& RecoveryFolder() const { return m_recoveryFolder; }
     /** The settings file of the installation, "sys.ini" in the program folder (read only). */
     const QString& SysIniFile() const { return m_sysIniFile; }
 
@@ -84,4 +86,5 @@ private:
     QString m_settingsFile;
     QString m_gridLayoutFile;
     QString m_dialogLayoutFile;
+    QString m_recoveryFolder;
 };

@@ -24,6 +24,12 @@ MessageDlgLook LookOfMessageDlg(MessageDlgKind kind)
         look.escapeAnswers = true;
         look.escapeResult = DialogResult::Cancel;
         break;
+    case MessageDlgKind::RecoveryQuestion:
+        look.caption = QStringLiteral("Frage");
+        look.showYesNo = true;
+        look.yesCaption = QStringLiteral("&Wiederherstellen");
+        look.noCaption = QStringLiteral("&Verwerfen");
+        break;
     }
     return look;
 }

@@ -10,7 +10,8 @@ enum class MessageDlgKind
     Info,
     Error,
     Question,
-    SaveQuestion // whether to save changes first: Speichern, Verwerfen, Abbrechen
+    SaveQuestion,    // whether to save changes first: Speichern, Verwerfen, Abbrechen
+    RecoveryQuestion // whether to restore a recovery copy: Wiederherstellen, Verwerfen
 };
 
 /** What one kind of the message dialog shows and how it can be answered. */
@@ -33,8 +34,10 @@ struct MessageDlgLook
  * "Fehlermeldung" show Ok, which Escape also gives; Question "Frage" shows
  * Ja and Nein and has no Escape answer. SaveQuestion, also "Frage", shows
  * Speichern (Yes), Verwerfen (No) and Abbrechen (Cancel), which Escape also
- * gives. No kind offers a close box; a close by the window manager gives Ok
- * for Info and Error and Cancel for both questions, which callers read as no
- * (the question) or as going back (the save question).
+ * gives. RecoveryQuestion, "Frage" too, shows Wiederherstellen (Yes) and
+ * Verwerfen (No) and has no Escape answer. No kind offers a close box; a close by the window manager gives Ok
+ * for Info and Error and Cancel for the questions, which callers read as no
+ * (the question), as going back (the save question) or as restoring (the
+ * recovery question).
  */
 MessageDlgLook LookOfMessageDlg(MessageDlgKind kind);

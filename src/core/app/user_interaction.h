@@ -22,6 +22,13 @@ enum class SaveChangesAnswer
     Cancel   // "Abbrechen": go back; nothing happens
 };
 
+/** The answers to the question whether work kept from a run that ended unexpectedly is taken back. */
+enum class RecoveryAnswer
+{
+    Restore, // "Wiederherstellen": the kept work comes back as unsaved changes
+    Discard  // "Verwerfen": the kept copy is deleted
+};
+
 /**
  * Everything core code shows to or asks of the user. The desktop program
  * implements it with its dialogs, the command-line exporter on the terminal,
@@ -42,6 +49,12 @@ public:
      * Cancel, so nothing is lost by accident.
      */
     virtual SaveChangesAnswer AskSaveChanges(const QString& text) = 0;
+    /**
+     * Asks whether the recovery copy of work that a crash or a killed program
+     * left is restored. A question closed without an answer is Restore, so
+     * nothing is lost by accident.
+     */
+    virtual RecoveryAnswer AskRecovery(const QString& text) = 0;
 
     /** Folder choice starting at initialFolder; false when the user cancels. */
     virtual bool SelectFolder(const QString& initialFolder, QString& folder) = 0;

@@ -119,6 +119,14 @@ public:
      * a reset, and both tables stand on their first record.
      */
     void SwapRows(TMemTable& other);
+    /**
+     * An open copy of this table taken in one pass: the same columns and a
+     * copy of every stored record in record order, with no filter, sort,
+     * events or listeners. A record being edited is copied as stored (the
+     * pending edit is left alone). The copy belongs to its caller alone, so
+     * it may be written on another thread while this table goes on changing.
+     */
+    std::unique_ptr<TMemTable> Snapshot() const;
 
     bool Locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 

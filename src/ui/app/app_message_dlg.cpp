@@ -19,6 +19,8 @@ QStyle::StandardPixmap pictureOf(MessageDlgKind kind)
     case MessageDlgKind::Question:
     case MessageDlgKind::SaveQuestion:
         return QStyle::SP_MessageBoxQuestion;
+    case MessageDlgKind::RecoveryQuestion:
+        return QStyle::SP_MessageBoxWarning; // something went wrong before the question
     case MessageDlgKind::Info:
         break;
     }
@@ -134,6 +136,13 @@ void ShowErrorMessage(const QString& text, QWidget* parent)
 DialogResult AskQuestion(const QString& text, QWidget* parent)
 {
     return TAppMessageDlg::Show(MessageDlgKind::Question, text, parent);
+}
+
+RecoveryAnswer AskRecovery(const QString& text, QWidget* parent)
+{
+    return TAppMessageDlg::Show(MessageDlgKind::RecoveryQuestion, text, parent) == DialogResult::No
+               ? RecoveryAnswer::Discard
+               : RecoveryAnswer::Restore;
 }
 
 SaveChangesAnswer AskSaveChanges(const QString& text, QWidget* parent)

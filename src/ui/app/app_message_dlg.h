@@ -12,7 +12,7 @@ class TAppMessageDlg;
 }
 
 /**
- * The message dialog in its kinds (Info, Error, Question, SaveQuestion). The
+ * The message dialog in its kinds (Info, Error, Question, SaveQuestion, RecoveryQuestion). The
  * text is never cut: the dialog grows with it up to two thirds of the screen
  * and scrolls beyond; it can be selected and copied.
  */
@@ -48,3 +48,5 @@ void ShowErrorMessage(const QString& text, QWidget* parent = nullptr);
 DialogResult AskQuestion(const QString& text, QWidget* parent = nullptr);
 /** The modal save question "Frage" with Speichern, Verwerfen and Abbrechen (also Escape and a close). */
 SaveChangesAnswer AskSaveChanges(const QString& text, QWidget* parent = nullptr);
+/** The modal recovery question "Frage" with Wiederherstellen and Verwerfen; a close restores. */
+RecoveryAnswer AskRecovery(const QString& text, QWidget* parent = nullptr);

@@ -28,6 +28,11 @@ DialogResult QtUserInteraction::AskQuestion(const QString& text)
     return ::AskQuestion(text, owner());
 }
 
+RecoveryAnswer QtUserInteraction::AskRecovery(const QString& text)
+{
+    return ::AskRecovery(text, owner());
+}
+
 SaveChangesAnswer QtUserInteraction::AskSaveChanges(const QString& text)
 {
     return ::AskSaveChanges(text, owner());

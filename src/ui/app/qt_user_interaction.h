@@ -25,6 +25,7 @@ public:
     void ShowErrorMessage(const QString& text) override;
     DialogResult AskQuestion(const QString& text) override;
     SaveChangesAnswer AskSaveChanges(const QString& text) override;
+    RecoveryAnswer AskRecovery(const QString& text) override;
     bool SelectFolder(const QString& initialFolder, QString& folder) override;
     bool SelectOpenFile(const QString& initialFolder, const QString& filter, QString& fileName) override;
     bool SelectOpenFiles(const QString& initialFolder, const QString& filter, QStringList& files) override;

@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "app/current_user.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -19,15 +21,6 @@ const QByteArray kHello = QByteArrayLiteral("portelo");
 const QByteArray kAnswer = QByteArrayLiteral("ok");
 // Pause between connection attempts while the running program is not listening yet.
 constexpr int kRetryMs = 50;
-
-QString currentUserName()
-{
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) {
-        user = qEnvironmentVariable("USERNAME");
-    }
-    return user;
-}
 
 // Reads exactly expected from socket before deadline; false when it does not come or differs.
 bool receive(QLocalSocket& socket, const QByteArray& expected, const QDeadlineTimer& deadline)
@@ -65,7 +58,7 @@ QString SingleInstance::ServerNameFor(const QString& programFolder, const QStrin
 
 QString SingleInstance::ForRunningProgram()
 {
-    return ServerNameFor(QCoreApplication::applicationDirPath(), currentUserName());
+    return ServerNameFor(QCoreApplication::applicationDirPath(), CurrentUserName());
 }
 
 QString SingleInstance::LockFileName() const

@@ -16,102 +16,112 @@ namespace {
 struct MessageKey
 {
     const char* key;
-    bool placeholder; // the text takes exactly one "%s"
+    int placeholders; // how many "%s" the caller formats into the text
 };
 
 // Every message key the program looks up, with whether its caller formats a value into it.
 constexpr MessageKey kMessageKeys[] = {
-    {"lblNewExportList", false},
-    {"lblRecords", false},
-    {"msgAmountDecimals", true},
-    {"msgAmountEmpty", false},
-    {"msgAmountNegative", false},
-    {"msgAmountNotNumber", true},
-    {"msgAmountSeparators", true},
-    {"msgAmountTooLarge", true},
-    {"msgAmountWhole", false},
-    {"msgAppExit", false},
-    {"msgCancelExport", false},
-    {"msgCarNoFailed", false},
-    {"msgClearExportTable", false},
-    {"msgConnectionClosed", false},
-    {"msgCopySearchResult", false},
-    {"msgDSDelete", false},
-    {"msgDefaultFolderFailed", true},
-    {"msgDurationNotInList", false},
-    {"msgEmptyFile", false},
-    {"msgExportCancel", false},
-    {"msgExportError", false},
-    {"msgExportListChanged", true},
-    {"msgExportListEmpty", false},
-    {"msgExportListNotSaved", false},
-    {"msgFTPServerFailed", false},
-    {"msgFileCreated", true},
-    {"msgFileNotFound", true},
-    {"msgFileOwerWrite", true},
-    {"msgFirstConnectError", true},
-    {"msgFolderNotFound", true},
-    {"msgFolderToDefault", false},
-    {"msgImageDBConnectError", false},
-    {"msgImageNamesTooLong", true},
-    {"msgImagesNotInFolder", true},
-    {"msgInsertImages", false},
-    {"msgLagerCheck", false},
-    {"msgListPartsRemoved", true},
-    {"msgLoadInfo", false},
-    {"msgLoadingSearchData", false},
-    {"msgMapFileChanged", false},
-    {"msgMapFileReload", false},
-    {"msgMapFileReset", true},
-    {"msgMapFileRestored", false},
-    {"msgMapFileSaved", true},
-    {"msgNoDBConnect", false},
-    {"msgNoDBConnectLocal", false},
-    {"msgNoDataFileFound", true},
-    {"msgNoDataFileSelected", false},
-    {"msgOrgMapFileFailed", true},
-    {"msgPartsAlreadyListed", true},
-    {"msgPartsCopied", true},
-    {"msgPasswordFailed", false},
-    {"msgPlaceholderCopied", true},
-    {"msgResetSetupParam", false},
-    {"msgSaveExportList", false},
-    {"msgSaveInfo", false},
-    {"msgSftpAcceptHostKey", true},
-    {"msgSftpHostKeyChanged", true},
-    {"msgSftpHostKeyUnknown", true},
-    {"msgSftpLoginFailed", false},
-    {"msgSpeed", true},
-    {"msgTimeRemaining", true},
-    {"msgTraderIdFailed", false},
-    {"msgTransferComplete", true},
-    {"msgUserNameFailed", false},
-    {"msgWrongDBVersion", false},
+    {"lblNewExportList", 0},
+    {"lblRecords", 0},
+    {"msgAmountDecimals", 1},
+    {"msgAmountEmpty", 0},
+    {"msgAmountNegative", 0},
+    {"msgAmountNotNumber", 1},
+    {"msgAmountSeparators", 1},
+    {"msgAmountTooLarge", 1},
+    {"msgAmountWhole", 0},
+    {"msgAppExit", 0},
+    {"msgCancelExport", 0},
+    {"msgCarNoFailed", 0},
+    {"msgClearExportTable", 0},
+    {"msgConnectionClosed", 0},
+    {"msgCopySearchResult", 0},
+    {"msgDSDelete", 0},
+    {"msgDefaultFolderFailed", 1},
+    {"msgDurationNotInList", 0},
+    {"msgEmptyFile", 0},
+    {"msgExportCancel", 0},
+    {"msgExportError", 0},
+    {"msgExportListChanged", 1},
+    {"msgExportListEmpty", 0},
+    {"msgExportListNotSaved", 0},
+    {"msgFTPServerFailed", 0},
+    {"msgFileCreated", 1},
+    {"msgFileNotFound", 1},
+    {"msgFileOwerWrite", 1},
+    {"msgFirstConnectError", 1},
+    {"msgFolderNotFound", 1},
+    {"msgFolderToDefault", 0},
+    {"msgImageDBConnectError", 0},
+    {"msgImageNamesTooLong", 1},
+    {"msgImagesNotInFolder", 1},
+    {"msgInsertImages", 0},
+    {"msgLagerCheck", 0},
+    {"msgListPartsRemoved", 1},
+    {"msgLoadInfo", 0},
+    {"msgLoadingSearchData", 0},
+    {"msgMapFileChanged", 0},
+    {"msgMapFileReload", 0},
+    {"msgMapFileReset", 1},
+    {"msgMapFileRestored", 0},
+    {"msgMapFileSaved", 1},
+    {"msgNoDBConnect", 0},
+    {"msgNoDBConnectLocal", 0},
+    {"msgNoDataFileFound", 1},
+    {"msgNoDataFileSelected", 0},
+    {"msgOrgMapFileFailed", 1},
+    {"msgPartsAlreadyListed", 1},
+    {"msgPartsCopied", 1},
+    {"msgPasswordFailed", 0},
+    {"msgPlaceholderCopied", 1},
+    {"msgResetSetupParam", 0},
+    {"msgSaveExportList", 0},
+    {"msgSaveInfo", 0},
+    {"msgSftpAcceptHostKey", 1},
+    {"msgSftpHostKeyChanged", 1},
+    {"msgSftpHostKeyUnknown", 1},
+    {"msgSftpLoginFailed", 0},
+    {"msgSpeed", 1},
+    {"msgTimeRemaining", 1},
+    {"msgTraderIdFailed", 0},
+    {"msgTransferComplete", 1},
+    {"msgUserNameFailed", 0},
+    {"msgWrongDBVersion", 0},
     // Second start, database failures.
-    {"msgAppNotAnswering", false},
-    {"msgDbFileMissing", true},
-    {"msgDbFileCut", true},
-    {"msgDbFileDamaged", true},
-    {"msgDbFileOtherVersion", true},
-    {"msgDbFileInUse", true},
-    {"msgDbServerUnreachable", true},
-    {"msgDbLoginRefused", true},
-    {"msgDbOpenFailed", true},
-    {"msgDbErrorDetail", true},
+    {"msgAppNotAnswering", 0},
+    {"msgDbFileMissing", 1},
+    {"msgDbFileCut", 1},
+    {"msgDbFileDamaged", 1},
+    {"msgDbFileOtherVersion", 1},
+    {"msgDbFileInUse", 1},
+    {"msgDbServerUnreachable", 1},
+    {"msgDbLoginRefused", 1},
+    {"msgDbOpenFailed", 1},
+    {"msgDbErrorDetail", 1},
     // The export dialog after its run: captions, what became of the file, a full disk.
-    {"lblExportCancelled", false},
-    {"lblExportEmpty", false},
-    {"lblExportFailed", false},
-    {"lblExportFinished", false},
-    {"lblTransferCancelled", false},
-    {"lblTransferComplete", false},
-    {"lblTransferFailed", false},
-    {"msgDiskFull", true},
-    {"msgFileChanged", true},
-    {"msgFileNotCreated", true},
-    {"msgFileUnchanged", true},
-    {"msgFileWithoutArchive", true},
-    {"msgUploadFailed", true},
+    {"lblExportCancelled", 0},
+    {"lblExportEmpty", 0},
+    {"lblExportFailed", 0},
+    {"lblExportFinished", 0},
+    {"lblTransferCancelled", 0},
+    {"lblTransferComplete", 0},
+    {"lblTransferFailed", 0},
+    {"msgDiskFull", 1},
+    {"msgFileChanged", 1},
+    {"msgFileNotCreated", 1},
+    {"msgFileUnchanged", 1},
+    {"msgFileWithoutArchive", 1},
+    {"msgUploadFailed", 1},
+    // Recovery copies of unsaved work after a crash.
+    {"msgListRestored", 1},
+    {"msgMappingRecoveryUnreadable", 2},
+    {"msgMappingRecoveryWriteFailed", 1},
+    {"msgRecoverList", 3},
+    {"msgRecoverListFile", 1},
+    {"msgRecoverListNoFile", 0},
+    {"msgRecoverMapping", 2},
+    {"msgRecoveryUnreadable", 2},
+    {"msgRecoveryWriteFailed", 1},
 };
 
 QString installedMessageFile()
@@ -153,26 +163,30 @@ private slots:
     void installedTextOfEveryKey_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("placeholder");
+        QTest::addColumn<int>("placeholders");
         for (const MessageKey& k : kMessageKeys) {
-            QTest::newRow(k.key) << QString::fromUtf8(k.key) << k.placeholder;
+            QTest::newRow(k.key) << QString::fromUtf8(k.key) << k.placeholders;
         }
     }
 
     void installedTextOfEveryKey()
     {
         QFETCH(QString, key);
-        QFETCH(bool, placeholder);
+        QFETCH(int, placeholders);
         const QString text = GetMessageText(installedMessageFile(), key);
         QVERIFY2(text != noMessage(), "key missing from the message file");
         QVERIFY(!text.trimmed().isEmpty());
-        QCOMPARE(text.count(QStringLiteral("%s")), placeholder ? 1 : 0);
+        QCOMPARE(text.count(QStringLiteral("%s")), placeholders);
         QString rest = text;
         rest.remove(QStringLiteral("%s"));
         QVERIFY2(!rest.contains(QLatin1Char('%')), qPrintable(text)); // no other placeholder, no "%%"
-        // The caller's formatting succeeds, and the value shows exactly where a placeholder is.
-        const QString formatted = FormatText(text, QStringLiteral("<WERT>"));
-        QCOMPARE(formatted.contains(QStringLiteral("<WERT>")), placeholder);
+        // The caller's formatting succeeds, and each value shows exactly where its placeholder is.
+        QVariantList values;
+        for (int i = 0; i < placeholders; ++i) {
+            values.append(QStringLiteral("<WERT%1>").arg(i));
+        }
+        const QString formatted = FormatText(text, values);
+        QCOMPARE(formatted.count(QStringLiteral("<WERT")), placeholders);
     }
 
     void installedFileHoldsNoOtherKeys()
