@@ -25,6 +25,11 @@ struct ExportListDocument
         savedChanges = changeCount;
     }
     /**
+     * The list came back from a recovery copy of work that belonged to file
+     * (empty: none): its rows were loaded as changes, so it stays unsaved.
+     */
+    void Recovered(const QString& file) { fileName = file; }
+    /**
      * Whether closing would lose work: the list has rows and changed since it
      * was opened, saved or emptied. An empty list holds nothing to save
      * (saving it does nothing).

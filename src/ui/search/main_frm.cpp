@@ -13,6 +13,7 @@
 #include "app/window_geometry.h"
 #include "db/data_mod.h"
 #include "search/export_grid.h"
+#include "search/export_list_recovery.h"
 #include "search/grid_cell_editors.h"
 #include "search/search_panel.h"
 
@@ -31,6 +32,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -161,7 +163,7 @@ public:
     void rowsInserted() override { m_frm.updateCommands(); }
     void rowsAboutToBeRemoved(int, int) override {}
     void rowsRemoved() override { m_frm.updateCommands(); }
-    void rowChanged(int) override { m_frm.updateTitle(); }
+    void rowChanged(int) override { m_frm.showListState(); }
     void aboutToReset() override {}
     void reset() override { m_frm.updateCommands(); }
 
@@ -183,6 +185,7 @@ TMainFrm::TMainFrm(TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* p
 
 TMainFrm::~TMainFrm()
 {
+    m_recovery.reset(); // it follows the export list, which goes with the members
     // The grid (a child, destroyed after the members) must let go of the tables first.
     m_grid->SetTable(nullptr);
     m_watch.reset();
@@ -205,6 +208,18 @@ void TMainFrm::FormCreate()
     m_tblExport.SetBeforeDelete([this](TMemTable&) {
         ConfirmRowDelete(m_app.ConfirmEnabled(ConfirmKey::DsDeleteExport), m_userInteraction, message("msgDSDelete"));
     });
+    m_recovery = std::make_unique<ExportListRecovery>(
+        m_tblExport, m_document, m_app.RecoveryFolder(), [this] { return Busy(); });
+    QString why;
+    if (!m_recovery->Claim(&why)) {
+        // Another running program keeps this copy; this one works without.
+        qWarning("Portelo: no recovery copy of the export list: %s", qPrintable(why));
+        m_recovery.reset();
+    } else {
+        m_recovery->SetOnWritten([this](const QString& fault) { recoveryWritten(fault); });
+        // Once the window runs: a copy left by a crash is offered before it is replaced.
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { OfferListRecovery(); }); });
+    }
     m_searchWatch = std::make_unique<TableWatch>(*this, m_tblSearch);
     m_watch = std::make_unique<TableWatch>(*this, m_tblExport);
 
@@ -255,7 +270,7 @@ void TMainFrm::FormCreate()
     cxTabControlChange(m_tabBar->currentIndex());
 
     ReadSettings();
-    updateTitle();
+    showListState();
 
     // The selection lists; a list that cannot be read stays empty and the window still opens.
     RunCommand([this] { m_panel->FillLists(); });
@@ -412,7 +427,7 @@ void TMainFrm::updateCommands()
         m_actions[i]->setEnabled(states[i].enabled);
     }
     m_exportKeyOnSearch->setEnabled(!StateOf(states, MainCommand::ItemExport).shown && !m_state.busy);
-    updateTitle();
+    showListState();
 }
 
 bool TMainFrm::ExportListUnsaved() const
@@ -420,11 +435,14 @@ bool TMainFrm::ExportListUnsaved() const
     return m_tblExport.Active() && m_document.Unsaved(m_tblExport.ChangeCount(), m_tblExport.RecordCount());
 }
 
-void TMainFrm::updateTitle()
+void TMainFrm::showListState()
 {
     const QString title = MainWindowTitle(m_document, ExportListUnsaved(), message("lblNewExportList"));
     if (title != windowTitle()) {
         setWindowTitle(title);
+    }
+    if (m_recovery) {
+        m_recovery->Update();
     }
 }
 
@@ -512,6 +530,10 @@ void TMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (m_recovery) {
+        // Saved or discarded by the user's own answer: nothing is left to recover.
+        m_recovery->End();
+    }
     FormClose();
     event->accept();
 }
@@ -550,6 +572,10 @@ void TMainFrm::FormClose()
         return;
     }
     m_closed = true;
+    if (m_recovery) {
+        // Stopped without closing (a stop signal, the session ending): the last change goes into the copy.
+        m_recovery->Flush();
+    }
     m_panel->ReleaseStockYards();
     try {
         m_grid->SaveLayout(m_app.GridLayoutFile());

@@ -22,6 +22,7 @@ class QMenu;
 class QProgressBar;
 class QTabBar;
 class TAppMod;
+class ExportListRecovery;
 class TExportGrid;
 class TSearchPanel;
 class TDataMod;
@@ -122,6 +123,8 @@ public:
     QString ExportListFile() const { return m_document.fileName; }
     /** Whether the export list holds changes that closing would lose. */
     bool ExportListUnsaved() const;
+    /** The export list's recovery copy; nullptr when another running program holds it. */
+    ExportListRecovery* ListRecovery() const { return m_recovery.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,8 +143,18 @@ private:
     void ItemAboutClick();
     /** Recomputes the command states from the window state and applies them to the actions. */
     void updateCommands();
-    /** The caption: which list file is open and whether it has unsaved changes. */
-    void updateTitle();
+    /**
+     * Follows the export list's state: the caption (which list file is open,
+     * whether it has unsaved changes) and the recovery copy.
+     */
+    void showListState();
+    /**
+     * At the start: a recovery copy of the export list that a crash left is
+     * offered (restored as unsaved changes, or discarded); an unreadable one
+     * is kept aside and reported. The copy follows the list from then on.
+     */
+    void OfferListRecovery();
+    void recoveryWritten(const QString& fault);
     /**
      * Saves the export list: into its own file when intoListFile and it has
      * one, else into a file the user chooses (with the overwrite question).
@@ -186,6 +199,8 @@ private:
     MainSettings m_settings;
     MainWindowState m_state;
     ExportListDocument m_document;
+    std::unique_ptr<ExportListRecovery> m_recovery;
+    bool m_recoveryFailing = false; // the last write of the copy failed, and the user was told
     QString m_note;
     std::array<QAction*, kMainCommandCount> m_actions{};
     QAction* m_exportKeyOnSearch = nullptr; // Ctrl+E while "Datei erstellen..." is hidden

@@ -1,7 +1,7 @@
 // The main window's commands on its tables: search, copy, delete, clear, the
-// list files, the pictures and the designations. Each gathers what the
-// window knows (settings, selection, answers) and calls the core function
-// that does the work; the frame itself is in main_frm.cpp.
+// list files and their recovery copy, the pictures and the designations.
+// Each gathers what the window knows (settings, selection, answers) and calls
+// the core function that does the work; the frame itself is in main_frm.cpp.
 
 #include "app/app_mod.h"
 #include "app/confirm_keys.h"
@@ -12,6 +12,7 @@
 #include "options/setup_dlg.h"
 #include "search/export_grid.h"
 #include "search/export_list_file.h"
+#include "search/export_list_recovery.h"
 #include "search/grid_cell_editors.h"
 #include "search/image_editing.h"
 #include "search/main_frm.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -198,7 +200,7 @@ void TMainFrm::ItemTableClearClick()
                          message("msgClearExportTable"))) {
         // An emptied list is a new one: the next save must not replace the old file unasked.
         m_document.Emptied(m_tblExport.ChangeCount());
-        updateTitle();
+        showListState();
     }
 }
 
@@ -234,7 +236,7 @@ bool TMainFrm::saveExportList(bool intoListFile)
     }
     if (saved) {
         m_document.Saved(file, m_tblExport.ChangeCount());
-        updateTitle();
+        showListState();
     }
     return saved;
 }
@@ -255,11 +257,11 @@ void TMainFrm::ItemfileOpenClick()
         if (m_tblExport.ChangeCount() != before) {
             m_document.fileName = file;
         }
-        updateTitle();
+        showListState();
         throw;
     }
     m_document.Saved(file, m_tblExport.ChangeCount());
-    updateTitle();
+    showListState();
     SetCurrentTab(MainTab::Export);
     gridToFirstRow();
     if (removed > 0) {
@@ -439,4 +441,71 @@ void TMainFrm::itemSetupClick()
             RunSearch(built.filter);
         }
     }
+}
+
+void TMainFrm::OfferListRecovery()
+{
+    if (!m_recovery) {
+        return;
+    }
+    // Whatever happens here, the copy follows the list afterwards.
+    struct ArmAtEnd
+    {
+        ExportListRecovery& recovery;
+        ~ArmAtEnd() { recovery.Arm(); }
+    } armAtEnd{*m_recovery};
+
+    const RecoveryCopy::Found found = m_recovery->Find();
+    const auto keepAside = [this](const QString& fault) {
+        const QString kept = m_recovery->KeepAside();
+        m_userInteraction.ShowErrorMessage(FormatText(message("msgRecoveryUnreadable"),
+                                                      QVariantList{fault, QDir::toNativeSeparators(kept)}));
+    };
+    switch (found.state) {
+    case RecoveryCopy::State::None:
+        return;
+    case RecoveryCopy::State::Unreadable:
+        keepAside(found.fault);
+        return;
+    case RecoveryCopy::State::Present:
+        break;
+    }
+    const QString question = ListRecoveryQuestion(
+        message("msgRecoverList"), message("msgRecoverListFile"), message("msgRecoverListNoFile"), found.info);
+    if (m_userInteraction.AskRecovery(question) == RecoveryAnswer::Discard) {
+        m_recovery->Discard();
+        return;
+    }
+
+    const quint64 before = m_tblExport.ChangeCount();
+    int removed = 0;
+    try {
+        const BusyScope busy(*this);
+        removed = OpenExportList(m_data, found.dataFile, m_tblExport, *this, message("msgLagerCheck"));
+    } catch (const std::exception& e) {
+        if (m_tblExport.ChangeCount() == before) {
+            // The copy itself could not be read: nothing of it was loaded.
+            keepAside(QString::fromUtf8(e.what()));
+            return;
+        }
+        // The stock check failed: the copy's rows are in the list, not all of them checked.
+        m_document.Recovered(found.info.belongsTo);
+        showListState();
+        throw;
+    }
+    m_document.Recovered(found.info.belongsTo);
+    showListState();
+    SetCurrentTab(MainTab::Export);
+    gridToFirstRow();
+    showNote(removed > 0 ? FormatText(message("msgListPartsRemoved"), QString::number(removed))
+                         : FormatText(message("msgListRestored"), QString::number(m_tblExport.RecordCount())));
+}
+
+void TMainFrm::recoveryWritten(const QString& fault)
+{
+    // Said once when the writes start failing, not at every change.
+    if (!fault.isEmpty() && !m_recoveryFailing) {
+        showNote(FormatText(message("msgRecoveryWriteFailed"), fault));
+    }
+    m_recoveryFailing = !fault.isEmpty();
 }
