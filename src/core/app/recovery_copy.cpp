@@ -269,6 +269,8 @@ RecoveryCopy::Found RecoveryCopy::Find()
         || fileSum(content) != object.value(QStringLiteral("sha256")).toString().toLatin1()) {
         return unreadable(QStringLiteral("die Datei ist unvollständig oder beschädigt"));
     }
+    // Whatever a write cut off by the end of the program left beside it.
+    removeCutOffWrites();
     found.state = State::Present;
     found.info.items = object.value(QStringLiteral("items")).toInteger();
     found.info.changed =
@@ -312,16 +314,21 @@ void RecoveryCopy::Remove()
     for (int slot : {1, 2}) {
         QFile::remove(DataFile(slot));
     }
-    // Half-written files of a write that was cut off.
+    removeCutOffWrites();
+    QFile::remove(IndexFile());
+}
+
+void RecoveryCopy::removeCutOffWrites() const
+{
     const QDir folder(m_folder);
     const QStringList leftovers =
         folder.entryList({m_name + QStringLiteral("-?.") + m_extension + QStringLiteral(".*"),
-                          m_name + QStringLiteral(".json.*")},
+                          m_name + QStringLiteral(".json.*"),
+                          QLatin1Char('.') + m_name + QStringLiteral("*")},
                          QDir::Files | QDir::Hidden);
     for (const QString& leftover : leftovers) {
         QFile::remove(m_folder + leftover);
     }
-    QFile::remove(IndexFile());
 }
 
 bool RecoveryCopy::Exists() const

@@ -110,6 +110,8 @@ public:
 
 private:
     int currentSlot() const;
+    /** Half-written files of a write that was cut off (the new data beside the old name). */
+    void removeCutOffWrites() const;
 
     QString m_folder;
     QString m_name;

@@ -75,6 +75,11 @@ void ExportListRecovery::Update()
     if (!m_armed || m_ended) {
         return;
     }
+    if (m_busy && m_busy()) {
+        // Half-way through a long operation the list may look empty or saved: decided when it ends.
+        m_schedule.Changed();
+        return;
+    }
     if (!unsaved()) {
         m_schedule.Cancel();
         m_seen = m_list.ChangeCount();

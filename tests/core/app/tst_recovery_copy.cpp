@@ -119,6 +119,7 @@ void TestRecoveryCopy::aWriteCutOffLeavesThePreviousCopy()
     const RecoveryCopy::Found found = copy.Find();
     QCOMPARE(found.state, RecoveryCopy::State::Present);
     QCOMPARE(readFile(found.dataFile), QByteArray("erste"));
+    QVERIFY2(!QFile::exists(other + QStringLiteral(".Xy12ab")), "the cut-off write's file is left behind");
     // The next write takes the other data file again and leaves this one alone.
     writeBytes(copy, "dritte", infoOf(2));
     QCOMPARE(readFile(copy.Find().dataFile), QByteArray("dritte"));

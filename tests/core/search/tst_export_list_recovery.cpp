@@ -150,6 +150,14 @@ void TestExportListRecovery::nothingIsTakenWhileALongOperationRuns()
     QTRY_VERIFY(w.holdsCurrentList());
     QCOMPARE(w.recovery.WriteFigures().writes, 1);
     QCOMPARE(copyOnDisk(dir.path()), listBytes(w.list));
+
+    // A list that looks empty half-way through a long operation keeps its copy until the end decides.
+    w.busy = true;
+    w.change([&] { w.list.EmptyTable(); });
+    QCOMPARE(copyOnDisk(dir.path()).isEmpty(), false);
+    w.busy = false;
+    w.recovery.Update();
+    QVERIFY(copyOnDisk(dir.path()).isEmpty());
 }
 
 void TestExportListRecovery::aChangeDuringAWriteIsWrittenAfterIt()
