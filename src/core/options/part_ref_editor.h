@@ -219,11 +219,11 @@ private:
     QHash<QString, int> m_rowOfCode;                              // part code → row of the unfiltered part table
     QList<std::array<QString, 3>> m_keptRows;                     // rows the editor does not show, in file order
     QHash<QString, QString> m_changedCodes;                       // changed, unsaved parts: code → category now
-    std::function<void()> m_onChanged;
     bool m_bulk = false;                                          // reading a mapping: changes are not the user's
     const QHash<QString, QString>* m_loadingCategories = nullptr; // while the parts load: code → category
 
     View m_view = View::All;
     std::optional<int> m_mainGroup;
     QString m_subGroup;
+    std::function<void()> m_onChanged;
 };

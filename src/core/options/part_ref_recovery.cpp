@@ -140,10 +140,9 @@ void PartRefRecovery::write(bool report)
     const QList<PartAssignment> assignments = m_editor.ChangedAssignments();
     const QByteArray text = AssignmentsText(assignments);
     try {
-        m_copy.Write([&text](QIODevice& device) { device.write(text); },
-                     {m_lastChange.isValid() ? m_lastChange : QDateTime::currentDateTime(),
-                      assignments.size(),
-                      m_mappingFile});
+        m_copy.Write(
+            [&text](QIODevice& device) { device.write(text); },
+            {m_lastChange.isValid() ? m_lastChange : QDateTime::currentDateTime(), assignments.size(), m_mappingFile});
     } catch (const AppError& e) {
         // The previous copy stays. Told once: every further change would fail the same way.
         if (report && !m_failureShown) {

@@ -68,7 +68,8 @@ class TestPartRefRecovery : public QObject
     /** A view of the copy on disk, as the next opening finds it (no claim needed to look). */
     RecoveryCopy copyOnDisk() const
     {
-        return {m_inst->app->RecoveryFolder(), PartRefRecovery::CopyName(m_files.mappingFile), PartRefRecovery::kExtension};
+        return {
+            m_inst->app->RecoveryFolder(), PartRefRecovery::CopyName(m_files.mappingFile), PartRefRecovery::kExtension};
     }
 
     /** The assignments the copy on disk holds; fails the test when there is no whole copy. */
@@ -255,9 +256,9 @@ private slots:
 
         QVERIFY(open());
         QVERIFY(m_inst->ui.recoveryQuestions().isEmpty());
-        const QStringList kept = QDir(m_inst->app->RecoveryFolder())
-                                     .entryList({PartRefRecovery::CopyName(m_files.mappingFile)
-                                                 + QStringLiteral("-unlesbar-*.txt")});
+        const QStringList kept =
+            QDir(m_inst->app->RecoveryFolder())
+                .entryList({PartRefRecovery::CopyName(m_files.mappingFile) + QStringLiteral("-unlesbar-*.txt")});
         QCOMPARE(kept.size(), 1);
         const QString keptFile = m_inst->app->RecoveryFolder() + kept.first();
         QCOMPARE(m_inst->ui.shown().size(), 1);
