@@ -159,23 +159,25 @@ private slots:
     void copyFollowsWhatIsUnsaved_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("left"); // part codes whose changes are still unsaved after it
+        QTest::addColumn<QStringList>("changed"); // part codes given a category first
+        QTest::addColumn<QStringList>("left");    // those still unsaved after the action
+        const QStringList listed{kListed};
         // clang-format off
-        QTest::newRow("saved")                 << QStringLiteral("save")   << QStringList();
-        QTest::newRow("reset")                 << QStringLiteral("reset")  << QStringList();
-        QTest::newRow("read again")            << QStringLiteral("reload") << QStringList();
-        QTest::newRow("closed normally")       << QStringLiteral("end")    << QStringList();
-        QTest::newRow("read again, unlisted")  << QStringLiteral("reload unlisted") << QStringList{kUnlisted};
+        QTest::newRow("saved")                    << QStringLiteral("save")   << listed                         << QStringList();
+        QTest::newRow("reset")                    << QStringLiteral("reset")  << listed                         << QStringList();
+        QTest::newRow("read again")               << QStringLiteral("reload") << listed                         << QStringList();
+        QTest::newRow("closed normally")          << QStringLiteral("end")    << listed                         << QStringList();
+        QTest::newRow("read again, one unlisted") << QStringLiteral("reload") << QStringList{kListed, kUnlisted} << QStringList{kUnlisted};
         // clang-format on
     }
 
     void copyFollowsWhatIsUnsaved()
     {
         QFETCH(QString, action);
+        QFETCH(QStringList, changed);
         QFETCH(QStringList, left);
-        setCategory(kListed, kCategory);
-        if (action == QStringLiteral("reload unlisted")) {
-            setCategory(kUnlisted, kCategory);
+        for (const QString& code : changed) {
+            setCategory(code, kCategory);
         }
         m_recovery->Flush();
         QVERIFY(copyOnDisk().Exists());
@@ -194,7 +196,11 @@ private slots:
         if (left.isEmpty()) {
             QVERIFY(!copyOnDisk().Exists());
         } else {
-            QCOMPARE(copiedAssignments(), (QList<PartAssignment>{{kUnlisted, kCategory}}));
+            QList<PartAssignment> unsaved;
+            for (const QString& code : left) {
+                unsaved.append({code, kCategory});
+            }
+            QCOMPARE(copiedAssignments(), unsaved);
         }
         kill();
         m_inst->ui.queueRecoveryAnswer(RecoveryAnswer::Discard);
