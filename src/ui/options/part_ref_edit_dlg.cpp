@@ -288,7 +288,7 @@ void TPartRefEditDlg::Open(const QString& mappingFile, const QString& categoryFi
     applyView();
     m_recovery = std::make_unique<PartRefRecovery>(m_editor, m_context.app, m_context.ui);
     if (!m_recovery->Start()) {
-        m_recovery.reset(); // held by another running program: this editor works without a copy
+        m_recovery.reset(); // another running program holds it (or no folder): this editor works without
     }
 }
 

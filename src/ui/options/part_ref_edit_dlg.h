@@ -53,7 +53,7 @@ public:
      */
     void Open(const QString& mappingFile, const QString& categoryFile);
     TPartRefEditor& Editor() { return m_editor; }
-    /** The recovery copy of the unsaved changes; null before Open or when another program holds it. */
+    /** The recovery copy of the unsaved changes; null before Open or when it could not be taken. */
     PartRefRecovery* Recovery() { return m_recovery.get(); }
     /** Whether the mapping file was written while the window was open. */
     bool Saved() const { return m_saved; }
