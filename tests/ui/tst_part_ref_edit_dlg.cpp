@@ -3,6 +3,7 @@
 #include "option_page_installation.h"
 #include "options/ebay_cat_dlg.h"
 #include "options/part_ref_edit_dlg.h"
+#include "options/part_ref_recovery.h"
 #include "test_files.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ private slots:
     void init()
     {
         QVERIFY(writeFile(m_files.mappingFile, m_installedMapping));
+        QVERIFY(QDir(m_inst->app->RecoveryFolder()).removeRecursively());
         m_inst->ui.clear();
     }
 
@@ -216,6 +218,51 @@ private slots:
         auto dlg = open();
         dlg->show();
         QCOMPARE(dlg->findChild<QSplitter*>(QStringLiteral("splitterParts"))->sizes().first(), 250);
+        dlg->reject();
+    }
+
+    void unsavedChangesComeBackAfterAStop_data()
+    {
+        QTest::addColumn<DialogResult>("saveAnswer"); // to the question whether to save when closing at last
+        QTest::newRow("closed without saving") << DialogResult::No;
+        QTest::newRow("closed and saved") << DialogResult::Yes;
+    }
+
+    void unsavedChangesComeBackAfterAStop()
+    {
+        QFETCH(DialogResult, saveAnswer);
+        const RecoveryCopy copy(
+            m_inst->app->RecoveryFolder(), PartRefRecovery::CopyName(m_files.mappingFile), PartRefRecovery::kExtension);
+        auto dlg = open();
+        QVERIFY(dlg->Recovery() != nullptr);
+        dlg->Recovery()->Schedule().SetDelays(0, 0);
+        action(dlg.get(), "ItemViewErrors")->trigger();
+        QTableView* parts = grid(dlg.get(), "grdParts");
+        const TMemTable& table = dlg->Editor().Parts();
+        const QString code = table.CellText(0, table.FieldByName(QStringLiteral("PART_CODE")).Index());
+        const int category = table.FieldByName(QStringLiteral("DESTCODE")).Index();
+        QVERIFY(parts->model()->setData(parts->model()->index(0, category), QStringLiteral("34510")));
+        QTRY_VERIFY(copy.Exists());
+        dlg.reset(); // the program is stopped: the window goes without closing
+
+        m_inst->ui.queueRecoveryAnswer(RecoveryAnswer::Restore);
+        dlg = open();
+        QCOMPARE(m_inst->ui.recoveryQuestions().size(), 1);
+        QVERIFY(dlg->Editor().Modified());
+        QCOMPARE(dlg->Editor().ChangedAssignments(), (QList<PartAssignment>{{code, QStringLiteral("34510")}}));
+        action(dlg.get(), "ItemViewErrors")->trigger();
+        QCOMPARE(grid(dlg.get(), "grdParts")->model()->rowCount(), 1); // the restored part has its category
+        QCOMPARE(readFile(m_files.mappingFile), m_installedMapping);
+
+        // Closed normally, whatever the answer: the user decided, and the copy goes.
+        m_inst->ui.queueAnswer(saveAnswer);
+        dlg->reject();
+        QVERIFY(!copy.Exists());
+        QCOMPARE(readFile(m_files.mappingFile).contains(QByteArray(code.toLatin1() + "\t34510\t")),
+                 saveAnswer == DialogResult::Yes);
+        m_inst->ui.clear();
+        dlg = open();
+        QVERIFY(m_inst->ui.shown().isEmpty());
         dlg->reject();
     }
 

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -210,6 +212,7 @@ void TPartRefEditor::Close()
     m_rowOfCode.clear();
     m_keptRows.clear();
     m_changedCodes.clear();
+    changed();
 }
 
 QString TPartRefEditor::ReferenceFile() const
@@ -266,7 +269,8 @@ void TPartRefEditor::beforePost(TMemTable& table)
         // The stored cell still holds the value from before this edit.
         const QString before = table.CellText(table.RecNo() - 1, m_destCode->Index());
         if (before != id) {
-            m_changedCodes.insert(m_partCode->AsString());
+            m_changedCodes.insert(m_partCode->AsString(), id);
+            changed();
         }
     }
 }
@@ -303,6 +307,7 @@ void TPartRefEditor::LoadMappingFrom(const QString& fileName, ProgressSink& prog
         progress.StepProgress();
     }
     keepUnshownRows(rows);
+    changed();
 }
 
 void TPartRefEditor::writeMapping(ProgressSink& progress)
@@ -330,6 +335,7 @@ void TPartRefEditor::writeMapping(ProgressSink& progress)
     }
     out.Commit(m_mappingFile);
     m_changedCodes.clear();
+    changed();
 }
 
 void TPartRefEditor::Save(ProgressSink& progress)
@@ -349,6 +355,46 @@ bool TPartRefEditor::Reset(ProgressSink& progress)
     writeMapping(progress);
     m_ui.ShowInfoMessage(m_app.GetMessageText(QStringLiteral("msgMapFileRestored")));
     return true;
+}
+
+QList<PartAssignment> TPartRefEditor::ChangedAssignments() const
+{
+    QList<PartAssignment> assignments;
+    assignments.reserve(m_changedCodes.size());
+    for (auto it = m_changedCodes.cbegin(); it != m_changedCodes.cend(); ++it) {
+        assignments.append({it.key(), it.value()});
+    }
+    std::sort(assignments.begin(), assignments.end(), [this](const PartAssignment& a, const PartAssignment& b) {
+        return m_rowOfCode.value(a.partCode) < m_rowOfCode.value(b.partCode);
+    });
+    return assignments;
+}
+
+int TPartRefEditor::RestoreAssignments(const QList<PartAssignment>& assignments)
+{
+    QSet<QString> restored;
+    {
+        BulkWork bulk(*this);
+        for (const PartAssignment& assignment : assignments) {
+            const int row = m_rowOfCode.value(assignment.partCode, -1);
+            if (row < 0) {
+                continue;
+            }
+            setDestCode(row, assignment.category);
+            // As stored: a category longer than the column was cut.
+            m_changedCodes.insert(assignment.partCode, m_destCode->AsString());
+            restored.insert(assignment.partCode);
+        }
+    }
+    changed();
+    return static_cast<int>(restored.size());
+}
+
+void TPartRefEditor::changed()
+{
+    if (m_onChanged) {
+        m_onChanged();
+    }
 }
 
 void TPartRefEditor::applyView()

@@ -5,10 +5,10 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class ProgressSink;
@@ -23,6 +23,14 @@ struct PartRefFiles
     QString categoryFile; ///< "category.dat", found without regard to case
     /** Both files exist: the mapping can be edited. */
     bool Usable() const;
+};
+
+/** A part code and the category it is assigned to. */
+struct PartAssignment
+{
+    QString partCode;
+    QString category;
+    bool operator==(const PartAssignment&) const = default;
 };
 
 /** The mapping and category files in the support folder of a format section. */
@@ -117,6 +125,25 @@ public:
 
     /** Whether a category was changed since the mapping was last read or saved. */
     bool Modified() const { return !m_changedCodes.isEmpty(); }
+    /** The unsaved changes: each changed part with its category as the part table holds it, in part-table order. */
+    QList<PartAssignment> ChangedAssignments() const;
+    /**
+     * Puts assignments back as unsaved changes (the recovery of work a crash
+     * lost): each part takes its category and counts as changed, even where
+     * the category equals the file's. Part codes this database does not know
+     * are left out; a code listed twice takes its last category. Returns how
+     * many parts took a category.
+     */
+    int RestoreAssignments(const QList<PartAssignment>& assignments);
+    /**
+     * Runs whenever the unsaved changes change: a category changed by the
+     * user (already in ChangedAssignments, though the part row may not be
+     * posted yet), or changes taken back by restoring, reading, saving or
+     * closing.
+     */
+    void SetOnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
+    /** The whole part table is being read or written (a mapping loads or saves). */
+    bool Busy() const { return m_bulk; }
 
     // Views and groups.
     View CurrentView() const { return m_view; }
@@ -170,6 +197,7 @@ private:
     void setDestCode(int row, const QString& categoryId);
     void buildPartIndex();
     void writeMapping(ProgressSink& progress);
+    void changed();
 
     const TAppMod& m_app;
     UserInteraction& m_ui;
@@ -190,11 +218,12 @@ private:
     QString m_categoryFile;
     QHash<QString, int> m_rowOfCode;                              // part code → row of the unfiltered part table
     QList<std::array<QString, 3>> m_keptRows;                     // rows the editor does not show, in file order
-    QSet<QString> m_changedCodes;                                 // parts whose category was changed and not yet saved
+    QHash<QString, QString> m_changedCodes;                       // changed, unsaved parts: code → category now
     bool m_bulk = false;                                          // reading a mapping: changes are not the user's
     const QHash<QString, QString>* m_loadingCategories = nullptr; // while the parts load: code → category
 
     View m_view = View::All;
     std::optional<int> m_mainGroup;
     QString m_subGroup;
+    std::function<void()> m_onChanged;
 };

@@ -11,6 +11,7 @@
 #include "app/window_geometry.h"
 #include "options/ebay_cat_dlg.h"
 #include "options/option_frame.h"
+#include "options/part_ref_recovery.h"
 #include "search/progress_sink.h"
 #include "table/mem_table_model.h"
 
@@ -285,6 +286,10 @@ void TPartRefEditDlg::Open(const QString& mappingFile, const QString& categoryFi
         m_ui->grdMainGroups->setCurrentIndex(m_mainGroupsModel->index(0, 0));
     }
     applyView();
+    m_recovery = std::make_unique<PartRefRecovery>(m_editor, m_context.app, m_context.ui);
+    if (!m_recovery->Start()) {
+        m_recovery.reset(); // another running program holds it (or no folder): this editor works without
+    }
 }
 
 void TPartRefEditDlg::setUpGrids()
@@ -514,6 +519,9 @@ void TPartRefEditDlg::done(int result)
         }
     }
     m_closing = true;
+    if (m_recovery != nullptr) {
+        m_recovery->End(); // the user decided about the changes
+    }
     m_ui->ItemViewAll->setChecked(true);
     applyView();
     storeLayout();

@@ -11,6 +11,7 @@
 struct OptionContext;
 class QMenuBar;
 class QProgressDialog;
+class PartRefRecovery;
 class TMemTableModel;
 class TCategoryCellDelegate;
 
@@ -45,9 +46,15 @@ public:
      * an empty name keeps the eBay texts.
      */
     void SetMarketplace(const QString& name);
-    /** Opens the tables and reads the mapping; AppError or a database error when that fails. */
+    /**
+     * Opens the tables and reads the mapping; AppError or a database error
+     * when that fails. Then offers the unsaved changes an earlier run left
+     * and keeps a recovery copy of the changes from now on.
+     */
     void Open(const QString& mappingFile, const QString& categoryFile);
     TPartRefEditor& Editor() { return m_editor; }
+    /** The recovery copy of the unsaved changes; null before Open or when it could not be taken. */
+    PartRefRecovery* Recovery() { return m_recovery.get(); }
     /** Whether the mapping file was written while the window was open. */
     bool Saved() const { return m_saved; }
 
@@ -87,6 +94,7 @@ private:
     std::unique_ptr<Ui::TPartRefEditDlg> m_ui;
     const OptionContext& m_context;
     TPartRefEditor m_editor;
+    std::unique_ptr<PartRefRecovery> m_recovery; // goes before the editor it follows
     std::unique_ptr<Progress> m_progress;
     QMenuBar* m_menuBar = nullptr;
     TMemTableModel* m_mainGroupsModel = nullptr;

@@ -428,6 +428,43 @@ private slots:
         QCOMPARE(reference.Parts().RecordCount(), 0);
     }
 
+    void changedAssignmentsComeBackAsUnsavedChanges()
+    {
+        setCategory(QStringLiteral("30101"), QStringLiteral("9005"));
+        setCategory(QStringLiteral("10101"), QString()); // a cleared category is a change too
+        setCategory(QStringLiteral("10202"), QStringLiteral("9003"));
+        setCategory(QStringLiteral("10202"), QStringLiteral("9004")); // the last choice counts
+        // In the part table's order (by name): Motor, Turbolader, Tür vorne links.
+        const QList<PartAssignment> changed{{QStringLiteral("10101"), QString()},
+                                            {QStringLiteral("10202"), QStringLiteral("9004")},
+                                            {QStringLiteral("30101"), QStringLiteral("9005")}};
+        QCOMPARE(m_editor->ChangedAssignments(), changed);
+
+        openEditor();
+        QVERIFY(m_editor->ChangedAssignments().isEmpty());
+        int notified = 0;
+        m_editor->SetOnChanged([&notified] { ++notified; });
+        // 99999 is not a part of this database; 10201 takes the category the file gives it, and still counts.
+        QList<PartAssignment> restoring = changed;
+        restoring.append({QStringLiteral("99999"), QStringLiteral("9001")});
+        restoring.append({QStringLiteral("10201"), QStringLiteral("9003")});
+        QCOMPARE(m_editor->RestoreAssignments(restoring), 4);
+        QCOMPARE(notified, 1);
+        QVERIFY(m_editor->Modified());
+        QList<PartAssignment> restored = changed;
+        restored.append({QStringLiteral("10201"), QStringLiteral("9003")}); // Zylinderkopf comes last
+        QCOMPARE(m_editor->ChangedAssignments(), restored);
+        QCOMPARE(part(QStringLiteral("10101")).error, 2);
+        QCOMPARE(part(QStringLiteral("10202")).path, QStringLiteral("Teile > Motor > Ölwanne"));
+        QCOMPARE(part(QStringLiteral("30101")).destCode, QStringLiteral("9005"));
+
+        // Saving writes what was restored and leaves nothing unsaved.
+        m_editor->Save(m_noProgress);
+        QCOMPARE(notified, 2);
+        QVERIFY(!m_editor->Modified());
+        QCOMPARE(exportCategory(mappingFile(), QStringLiteral("10202")), QStringLiteral("9004"));
+    }
+
     void reloadKeepsChangesOfUnlistedParts()
     {
         setCategory(QStringLiteral("10101"), QStringLiteral("9005"));
