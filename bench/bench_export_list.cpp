@@ -4,6 +4,7 @@
 //   bench_export_list --million       also fills a table with 1,000,000 rows and reports memory
 
 #include "search/export_table_columns.h"
+#include "stock_rows.h"
 #include "table/mem_table.h"
 
 #include <QCoreApplication>
@@ -18,72 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QStringList kParts = {QStringLiteral("Außenspiegel links elektrisch"),
-                            QStringLiteral("Scheinwerfer rechts Xenon"),
-                            QStringLiteral("Tür hinten links"),
-                            QStringLiteral("Lichtmaschine 90A"),
-                            QStringLiteral("Getriebe 5-Gang Schaltgetriebe")};
-const QStringList kMakers = {QStringLiteral("Volkswagen"), QStringLiteral("Opel"), QStringLiteral("Mercedes-Benz")};
-
-void fill(TMemTable& t, int rows)
-{
-    QRandomGenerator rng(42);
-    const QList<Field*> f = t.StoredFields();
-    t.DisableControls();
-    for (int i = 0; i < rows; ++i) {
-        t.Append();
-        for (Field* field : f) {
-            switch (field->DataType()) {
-            case FieldType::String: {
-                const QString& base = field->Size() >= 30 ? kParts[i % kParts.size()] : kMakers[i % kMakers.size()];
-                field->SetAsString(field->FieldName() == QLatin1String("ImageFileName")
-                                       ? QStringLiteral("%1_001.jpg;%1_002.jpg;%1_003.jpg").arg(100000 + i)
-                                       : base.left(field->Size()));
-                break;
-            }
-            case FieldType::SmallInt:
-                field->SetAsInteger(static_cast<int>(rng.bounded(300)));
-                break;
-            case FieldType::Integer:
-                field->SetAsInteger(100000 + i);
-                break;
-            case FieldType::Float:
-                field->SetAsFloat(rng.bounded(50000) / 100.0);
-                break;
-            case FieldType::DateTime:
-                field->SetAsDateTime(
-                    QDateTime(QDate(2000 + i % 24, 1 + i % 12, 1 + i % 28), QTime(10, 0), QTimeZone::utc()));
-                break;
-            case FieldType::Memo:
-                field->SetAsString(
-                    QStringLiteral("Farbe=schwarz;silber\r\nZustand=gebraucht, gut\r\nEinbauort=vorne links\r\n"
-                                   "Hersteller-Nr.=1K0 959 %1\r\nGewicht=%2 kg")
-                        .arg(i % 1000)
-                        .arg(i % 40));
-                break;
-            default:
-                break;
-            }
-        }
-        t.Post();
-    }
-    t.EnableControls();
-}
-
-long rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 double seconds(QElapsedTimer& timer)
 {
@@ -113,7 +48,7 @@ int main(int argc, char** argv)
     table.Open();
     QElapsedTimer timer;
     timer.start();
-    fill(table, rows);
+    fillStockRows(table, rows);
     std::printf("filled %d full stock rows in %.3f s\n", rows, seconds(timer));
 
     // Each figure is the best of three runs, so page-cache warm-up does not favour either side.
@@ -186,7 +121,7 @@ int main(int argc, char** argv)
         DefineExportTable(big);
         big.Open();
         timer.restart();
-        fill(big, 1000000);
+        fillStockRows(big, 1000000);
         const long after = rssKb();
         std::printf("1,000,000 rows: filled in %.2f s, memory %.0f MB (%.0f bytes per row)\n",
                     seconds(timer),

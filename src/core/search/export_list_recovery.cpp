@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 
-#include <memory>
 
 const QString ExportListRecovery::kCopyName = QStringLiteral("Exportliste");
 
@@ -44,7 +43,7 @@ QString ExportListRecovery::KeepAside()
 void ExportListRecovery::Discard()
 {
     if (Claimed()) {
-        collect();
+        collect(false);
         m_copy.Remove();
     }
     m_onDisk = false;
@@ -109,36 +108,54 @@ void ExportListRecovery::write()
     if (changes == m_figures.writtenChange && m_onDisk) {
         return;
     }
+    const size_t bytes = m_list.ImageBytes();
+    if (!m_image.Fits(bytes)) {
+        // Fresh memory costs its first touch, long for a long list: the other thread
+        // takes that, and the copy is taken once the room is there.
+        m_running = std::async(std::launch::async, [this, bytes] {
+            m_image.Reserve(bytes);
+            QMetaObject::invokeMethod(&m_context, [this] { collect(); }, Qt::QueuedConnection);
+            return Result{QString(), 0, true};
+        });
+        return;
+    }
     QElapsedTimer taking;
     taking.start();
-    std::shared_ptr<TMemTable> snapshot = m_list.Snapshot();
+    // The image is the writer's alone until the write ends: no write runs now, and none starts before collect.
+    m_list.TakeImage(m_image);
     m_figures.lastTakeMs = static_cast<double>(taking.nsecsElapsed()) / 1e6;
-    const RecoveryCopyInfo info{m_lastChange, snapshot->RecordCount(), m_document.fileName};
+    const RecoveryCopyInfo info{m_lastChange, m_image.RecordCount(), m_document.fileName};
     m_writing = changes;
-    m_running = std::async(std::launch::async, [this, snapshot = std::move(snapshot), info]() mutable {
+    m_running = std::async(std::launch::async, [this, info] {
         Result result;
         QElapsedTimer writing;
         writing.start();
         try {
-            m_copy.Write([&snapshot](QIODevice& device) { snapshot->SaveToBinaryStream(device); }, info);
+            m_copy.Write([this](QIODevice& device) { m_image.SaveToBinaryStream(device); }, info);
         } catch (const AppError& e) {
             result.fault = e.message();
         } catch (const std::exception& e) {
             result.fault = QString::fromUtf8(e.what());
         }
-        snapshot.reset(); // the records are freed here, not on the window's thread
         result.ms = static_cast<double>(writing.nsecsElapsed()) / 1e6;
         QMetaObject::invokeMethod(&m_context, [this] { collect(); }, Qt::QueuedConnection);
         return result;
     });
 }
 
-void ExportListRecovery::collect()
+void ExportListRecovery::collect(bool goOn)
 {
     if (!m_running.valid()) {
         return; // already taken by a wait
     }
     const Result result = m_running.get();
+    if (result.reserved) {
+        if (goOn && !m_ended && m_armed) {
+            m_again = false;
+            write();
+        }
+        return;
+    }
     m_figures.lastWriteMs = result.ms;
     if (result.fault.isEmpty()) {
         ++m_figures.writes;
@@ -151,7 +168,7 @@ void ExportListRecovery::collect()
     if (m_again) {
         m_again = false;
         // The change waited its quiet time while the write ran.
-        if (!m_ended && m_armed && m_list.ChangeCount() != m_figures.writtenChange) {
+        if (goOn && !m_ended && m_armed && m_list.ChangeCount() != m_figures.writtenChange) {
             write();
         }
     }
@@ -160,10 +177,12 @@ void ExportListRecovery::collect()
 void ExportListRecovery::removeCopy()
 {
     m_again = false;
-    collect();
+    collect(false);
     m_copy.Remove();
     m_onDisk = false;
     m_figures.writtenChange = 0;
+    m_image.Release(); // nothing unsaved: the memory of a long list goes back
+    m_image.Release(); // nothing unsaved: the memory of a long list goes back
 }
 
 void ExportListRecovery::Flush()
@@ -173,12 +192,14 @@ void ExportListRecovery::Flush()
     }
     m_schedule.Cancel();
     m_again = false;
-    collect();
+    collect(false);
     if (!unsaved() || m_list.ChangeCount() == m_figures.writtenChange) {
         return;
     }
     write();
-    collect();
+    while (m_running.valid()) {
+        collect(); // making room first, then the write
+    }
 }
 
 void ExportListRecovery::End()

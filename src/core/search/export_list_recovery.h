@@ -2,6 +2,7 @@
 
 #include "app/recovery_copy.h"
 #include "app/recovery_schedule.h"
+#include "table/table_image.h"
 
 #include <QObject>
 #include <QString>
@@ -21,8 +22,8 @@ struct ExportListDocument;
  *
  * The window tells it about every change of the list or of its document
  * (Update). The copy is taken in one quick pass over the records on the
- * window's thread and written on another, so a long list does not make the
- * window stutter; a change during a write is written after it. While busy()
+ * window's thread (into memory kept from the last copy) and written on
+ * another, so a long list does not make the window stutter; a change during a write is written after it. While busy()
  * says a long operation is changing the list, nothing is taken.
  *
  * Until Arm, the copy found on disk is left as it is: the start offers it
@@ -92,12 +93,17 @@ private:
     {
         QString fault;
         double ms = 0;
+        bool reserved = false; // room was made for the image; nothing was written yet
     };
 
     bool unsaved() const;
     void write();
-    /** Takes the result of the running write, waiting for it when needed. */
-    void collect();
+    /**
+     * Takes the result of the running write, waiting for it when needed;
+     * with goOn a change that came meanwhile (or the write room was made
+     * for) is written next.
+     */
+    void collect(bool goOn = true);
     void removeCopy();
 
     TMemTable& m_list;
@@ -105,6 +111,7 @@ private:
     std::function<bool()> m_busy;
     RecoveryCopy m_copy;
     RecoverySchedule m_schedule;
+    TableImage m_image; // the list as the running or last write took it; its memory is reused
     QObject m_context; // receives the end of a write on the window's thread
     std::future<Result> m_running;
     std::function<void(const QString&)> m_onWritten;

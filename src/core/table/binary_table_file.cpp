@@ -11,6 +11,7 @@
 #include "table/mem_table.h"
 #include "table/row_buffer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -273,23 +274,73 @@ bool canReceive(quint16 code, FieldType type)
 
 } // namespace
 
-void TMemTable::SaveToBinaryStream(QIODevice& device, const std::function<void()>& eachRow)
-{
-    checkBrowseMode();
-    Writer out(device);
-    out.bytes("Ver", 3);
-    out.value<double>(kVersion);
+namespace {
 
-    std::vector<int> columns;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].kind == Stored) {
-            columns.push_back(static_cast<int>(i));
+void writeRecord(Writer& out, const std::vector<TableImage::Column>& columns, const char* row)
+{
+    static const char zeros[8] = {};
+    for (const TableImage::Column& c : columns) {
+        const bool isNull = (static_cast<uchar>(row[kHeaderSize + c.nullBit / 8]) >> (c.nullBit % 8)) & 1;
+        const char* slot = row + c.slot;
+        switch (c.type) {
+        case FieldType::String:
+            out.value<char>(isNull ? 0 : 1);
+            if (!isNull) {
+                const auto length = loadUnaligned<quint32>(slot + 4);
+                out.value<qint32>(static_cast<qint32>(length));
+                out.bytes(row + loadUnaligned<quint32>(slot), length);
+            }
+            break;
+        case FieldType::Memo:
+        case FieldType::Blob: {
+            const quint32 length = isNull ? 0 : loadUnaligned<quint32>(slot + 4);
+            out.value<qint32>(static_cast<qint32>(length));
+            out.bytes(row + loadUnaligned<quint32>(slot), length);
+            break;
+        }
+        case FieldType::SmallInt:
+            out.value<char>(isNull ? 0 : 1);
+            out.bytes(isNull ? zeros : slot, 2);
+            break;
+        case FieldType::Integer:
+            out.value<char>(isNull ? 0 : 1);
+            out.bytes(isNull ? zeros : slot, 4);
+            break;
+        case FieldType::Float:
+            out.value<char>(isNull ? 0 : 1);
+            out.bytes(isNull ? zeros : slot, 8);
+            break;
+        case FieldType::DateTime:
+        case FieldType::Date:
+            out.value<char>(isNull ? 0 : 1);
+            out.value<double>(isNull ? 0.0 : static_cast<double>(loadUnaligned<qint64>(slot)));
+            break;
         }
     }
-    out.value<qint32>(static_cast<qint32>(columns.size()));
-    for (const int col : columns) {
-        const Column& c = m_columns[static_cast<size_t>(col)];
-        const QByteArray name = encodeWin1252(Fields(col).FieldName());
+}
+
+} // namespace
+
+void TMemTable::binaryLayout(QByteArray& header, std::vector<TableImage::Column>& columns) const
+{
+    columns.clear();
+    QBuffer buffer(&header);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    Writer out(buffer);
+    out.bytes("Ver", 3);
+    out.value<double>(kVersion);
+    qint32 stored = 0;
+    for (const Column& c : m_columns) {
+        stored += c.kind == Stored ? 1 : 0;
+    }
+    out.value<qint32>(stored);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        if (c.kind != Stored) {
+            continue;
+        }
+        columns.push_back({c.type, c.slot, m_nullBit[i]});
+        const QByteArray name = encodeWin1252(Fields(static_cast<int>(i)).FieldName());
         qint32 size = 0;
         switch (c.type) {
         case FieldType::String:
@@ -308,55 +359,88 @@ void TMemTable::SaveToBinaryStream(QIODevice& device, const std::function<void()
         out.bytes(name.constData(), name.size());
         out.value<char>(0);
     }
+    out.flush();
+}
 
-    static const char zeros[8] = {};
-    for (const RowPtr& rowPtr : m_rows) {
-        const char* row = rowPtr.get();
-        for (const int col : columns) {
-            const Column& c = m_columns[static_cast<size_t>(col)];
-            const int bit = m_nullBit[static_cast<size_t>(col)];
-            const bool isNull = (static_cast<uchar>(row[kHeaderSize + bit / 8]) >> (bit % 8)) & 1;
-            const char* slot = row + c.slot;
-            switch (c.type) {
-            case FieldType::String:
-                out.value<char>(isNull ? 0 : 1);
-                if (!isNull) {
-                    const auto length = loadUnaligned<quint32>(slot + 4);
-                    out.value<qint32>(static_cast<qint32>(length));
-                    out.bytes(row + loadUnaligned<quint32>(slot), length);
-                }
-                break;
-            case FieldType::Memo:
-            case FieldType::Blob: {
-                const quint32 length = isNull ? 0 : loadUnaligned<quint32>(slot + 4);
-                out.value<qint32>(static_cast<qint32>(length));
-                out.bytes(row + loadUnaligned<quint32>(slot), length);
-                break;
-            }
-            case FieldType::SmallInt:
-                out.value<char>(isNull ? 0 : 1);
-                out.bytes(isNull ? zeros : slot, 2);
-                break;
-            case FieldType::Integer:
-                out.value<char>(isNull ? 0 : 1);
-                out.bytes(isNull ? zeros : slot, 4);
-                break;
-            case FieldType::Float:
-                out.value<char>(isNull ? 0 : 1);
-                out.bytes(isNull ? zeros : slot, 8);
-                break;
-            case FieldType::DateTime:
-            case FieldType::Date:
-                out.value<char>(isNull ? 0 : 1);
-                out.value<double>(isNull ? 0.0 : static_cast<double>(loadUnaligned<qint64>(slot)));
-                break;
-            }
-        }
+void TMemTable::SaveToBinaryStream(QIODevice& device, const std::function<void()>& eachRow)
+{
+    checkBrowseMode();
+    QByteArray header;
+    std::vector<TableImage::Column> columns;
+    binaryLayout(header, columns);
+    Writer out(device);
+    out.bytes(header.constData(), header.size());
+    for (const RowPtr& row : m_rows) {
+        writeRecord(out, columns, row.get());
         if (eachRow) {
             eachRow();
         }
     }
     out.flush();
+}
+
+size_t TMemTable::ImageBytes() const
+{
+    size_t total = 0;
+    for (const RowPtr& row : m_rows) {
+        total += loadUnaligned<quint32>(row.get());
+    }
+    return total;
+}
+
+void TMemTable::TakeImage(TableImage& image) const
+{
+    checkActive();
+    binaryLayout(image.m_header, image.m_columns);
+    const size_t total = ImageBytes();
+    if (!image.Fits(total)) {
+        // Room to grow, so a list that grows a little does not need fresh memory each time.
+        image.m_capacity = total + total / 4;
+        image.m_rows.reset(new char[image.m_capacity]);
+    }
+    char* to = image.m_rows.get();
+    for (const RowPtr& row : m_rows) {
+        const auto size = loadUnaligned<quint32>(row.get());
+        std::memcpy(to, row.get(), size);
+        to += size;
+    }
+    image.m_size = total;
+    image.m_count = static_cast<int>(m_rows.size());
+}
+
+TableImage::TableImage() = default;
+TableImage::~TableImage() = default;
+
+void TableImage::SaveToBinaryStream(QIODevice& device) const
+{
+    Writer out(device);
+    out.bytes(m_header.constData(), m_header.size());
+    for (size_t at = 0; at < m_size;) {
+        const char* row = m_rows.get() + at;
+        writeRecord(out, m_columns, row);
+        at += loadUnaligned<quint32>(row);
+    }
+    out.flush();
+}
+
+void TableImage::Reserve(size_t bytes)
+{
+    if (bytes <= m_capacity) {
+        return;
+    }
+    m_capacity = bytes + bytes / 4;
+    m_rows.reset(new char[m_capacity]);
+    std::memset(m_rows.get(), 0, m_capacity);
+    m_size = 0;
+    m_count = 0;
+}
+
+void TableImage::Release()
+{
+    m_rows.reset();
+    m_size = 0;
+    m_capacity = 0;
+    m_count = 0;
 }
 
 void TMemTable::SaveToBinaryFile(const QString& fileName, const std::function<void()>& eachRow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/dataset.h"
+#include "table/table_image.h"
 
 #include <QHash>
 #include <QList>
@@ -119,14 +120,6 @@ public:
      * a reset, and both tables stand on their first record.
      */
     void SwapRows(TMemTable& other);
-    /**
-     * An open copy of this table taken in one pass: the same columns and a
-     * copy of every stored record in record order, with no filter, sort,
-     * events or listeners. A record being edited is copied as stored (the
-     * pending edit is left alone). The copy belongs to its caller alone, so
-     * it may be written on another thread while this table goes on changing.
-     */
-    std::unique_ptr<TMemTable> Snapshot() const;
 
     bool Locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
@@ -171,6 +164,15 @@ public:
     void LoadFromBinaryFile(const QString& fileName);
     /** eachRow, when given, runs after every record read (to keep a window responsive). */
     void LoadFromBinaryStream(QIODevice& device, const std::function<void()>& eachRow = {});
+    /**
+     * Copies every stored record, in record order, into image, which can
+     * then write them in this layout on another thread while the table goes
+     * on changing. A record being edited is taken as stored (the pending
+     * edit is left alone).
+     */
+    void TakeImage(TableImage& image) const;
+    /** The record bytes TakeImage copies (TableImage::Fits, TableImage::Reserve). */
+    size_t ImageBytes() const;
 
     /** Stored columns: neither calculated nor internal. */
     QList<Field*> StoredFields() const;
@@ -199,6 +201,8 @@ private:
     void checkClosed(const char* what) const;
     void checkActive() const;
     void layoutColumns();
+    /** The file's identification and column descriptors, and where each stored column sits in a record. */
+    void binaryLayout(QByteArray& header, std::vector<TableImage::Column>& columns) const;
 
     // Access for the fields.
     const char* currentRow() const;

@@ -3,7 +3,6 @@
 #include "table/row_buffer.h"
 
 #include <algorithm>
-#include <cstring>
 
 // Operations on many records at once: deleting a selection and exchanging the
 // records of two tables, each in one pass instead of one record at a time.
@@ -130,26 +129,4 @@ void TMemTable::SwapRows(TMemTable& other)
     }
     other.notify([](TMemTableListener* l) { l->reset(); });
     notify([](TMemTableListener* l) { l->reset(); });
-}
-
-std::unique_ptr<TMemTable> TMemTable::Snapshot() const
-{
-    checkActive();
-    auto copy = std::make_unique<TMemTable>();
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        const Column& c = m_columns[i];
-        copy->addColumn(Fields(static_cast<int>(i)).FieldName(), c.type, c.size, c.kind);
-    }
-    copy->Open();
-    // The blocks carry their size, and the same columns give the same layout: a plain copy each.
-    for (const RowPtr& row : m_rows) {
-        const auto size = loadUnaligned<quint32>(row.get());
-        RowPtr block(new char[size]);
-        std::memcpy(block.get(), row.get(), size);
-        copy->m_rows.push_back(std::move(block));
-    }
-    copy->m_nextRecId = m_nextRecId;
-    copy->m_viewValid = false;
-    copy->First();
-    return copy;
 }

@@ -29,7 +29,7 @@ void appendParts(TMemTable& table, int count)
     }
 }
 
-QByteArray listBytes(TMemTable& table)
+template <typename Table> QByteArray listBytes(Table& table)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -77,7 +77,7 @@ class TestExportListRecovery : public QObject
     Q_OBJECT
 
 private slots:
-    void snapshotIsTheListAsItWasTaken();
+    void imageIsTheListAsItWasTaken();
     void copyFollowsUnsavedChanges();
     void nothingIsTakenWhileALongOperationRuns();
     void aChangeDuringAWriteIsWrittenAfterIt();
@@ -90,24 +90,39 @@ private slots:
     void questionSaysWhatTheCopyHolds();
 };
 
-void TestExportListRecovery::snapshotIsTheListAsItWasTaken()
+void TestExportListRecovery::imageIsTheListAsItWasTaken()
 {
     TMemTable table;
     defineList(table);
     appendParts(table, 50);
+    table.SetRecNo(7);
+    table.Edit();
+    table.FieldByName(QStringLiteral("MERKMALE")).Clear(); // nulls and empty memos as well
+    table.Post();
     const QByteArray before = listBytes(table);
     table.SetRecNo(3);
     table.Edit();
     table.FieldByName(QStringLiteral("PREIS")).SetAsFloat(99.0); // pending, not posted
-    std::unique_ptr<TMemTable> snapshot = table.Snapshot();
+    TableImage image;
+    table.TakeImage(image);
     table.Post();
     table.DeleteRecords({0, 1});
     appendParts(table, 5);
+    QCOMPARE(image.RecordCount(), 50);
+    QCOMPARE(listBytes(image), before);
 
-    QCOMPARE(snapshot->RecordCount(), 50);
-    QCOMPARE(listBytes(*snapshot), before);
-    QCOMPARE(snapshot->FieldByName(QStringLiteral("BEZEICHNUNG")).AsString(), QStringLiteral("Tür vorn links 0"));
-    QVERIFY(listBytes(*snapshot) != listBytes(table));
+    // Taken again into the same memory: shorter, then longer than before.
+    table.TakeImage(image);
+    QCOMPARE(listBytes(image), listBytes(table));
+    appendParts(table, 500);
+    table.TakeImage(image);
+    QCOMPARE(image.RecordCount(), 553);
+    QCOMPARE(listBytes(image), listBytes(table));
+    image.Release();
+    TMemTable empty;
+    defineList(empty);
+    QCOMPARE(image.RecordCount(), 0);
+    QCOMPARE(listBytes(image), listBytes(empty));
 }
 
 void TestExportListRecovery::copyFollowsUnsavedChanges()
