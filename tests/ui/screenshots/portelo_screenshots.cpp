@@ -25,6 +25,7 @@
 #include "options/export_folder.h"
 #include "options/format_choice.h"
 #include "scripted_user_interaction.h"
+#include "search/export_list_recovery.h"
 #include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_panel.h"
@@ -457,6 +458,15 @@ int main(int argc, char* argv[])
                                     FormatText(app.GetMessageText(QStringLiteral("msgExportListChanged")),
                                                QStringLiteral("C:\\Portelo\\Daten\\lager.dat")));
         good &= save(saveQuestion, folder, QStringLiteral("app_message_dlg_speichern"));
+        // The next start after a crash, with the list it kept.
+        const RecoveryCopyInfo kept{QDateTime(QDate(2026, 12, 14), QTime(16, 42)), 128,
+                                    QStringLiteral("C:/Portelo/Daten/lager.dat")};
+        TAppMessageDlg recovery(MessageDlgKind::RecoveryQuestion,
+                                ListRecoveryQuestion(app.GetMessageText(QStringLiteral("msgRecoverList")),
+                                                     app.GetMessageText(QStringLiteral("msgRecoverListFile")),
+                                                     app.GetMessageText(QStringLiteral("msgRecoverListNoFile")),
+                                                     kept));
+        good &= save(recovery, folder, QStringLiteral("app_message_dlg_wiederherstellen"));
         // What the clerk reads when the database file was cut while copying.
         const QString cut = FormatText(app.GetMessageText(QStringLiteral("msgDbFileCut")), QStringLiteral("/daten/hv.fdb"))
                             + QLatin1Char('\n')
