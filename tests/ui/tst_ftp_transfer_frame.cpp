@@ -219,7 +219,9 @@ private slots:
         const QString folder = m_server.makeFolder();
         p.configure(m_server, folder);
         p.frame->LoadSettings(kSection);
-        const qint64 size = 64LL * 1024 * 1024;
+        // Large enough that the panel's next turn of the event loop (every ~30 ms) comes long before
+        // the end, also on a fast loopback: with 64 MB a busy machine sometimes saw the last byte first.
+        const qint64 size = 256LL * 1024 * 1024;
         const QString local = p.makeFile(QStringLiteral("gross.zip"), size);
         // The click is queued like one from the user; only the panel letting events through delivers it.
         bool queued = false;
