@@ -421,6 +421,55 @@ private slots:
                  qPrintable(m_inst->ui.messages().first()));
     }
 
+    // Opening a list replaces the one on the screen: unsaved work is saved, dropped or kept by the user's answer.
+    void openingAListAsksForTheUnsavedOne_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("Abbrechen keeps the list") << int(SaveChangesAnswer::Cancel) << false;
+        QTest::newRow("Verwerfen opens") << int(SaveChangesAnswer::Discard) << true;
+        QTest::newRow("Speichern saves, then opens") << int(SaveChangesAnswer::Save) << true;
+    }
+
+    void openingAListAsksForTheUnsavedOne()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        const QString other = m_inst->dir.filePath(QStringLiteral("andere.dat"));
+        {
+            TMemTable list;
+            DefineExportList(list, m_inst->data->DbVersion());
+            m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 3 * from portelo('')"), list);
+            list.SaveToBinaryFile(other);
+        }
+        auto frm = m_inst->window();
+        frm->SetCurrentTab(MainTab::Export);
+        m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 5 * from portelo('')"), frm->tblExport());
+        const QSet<int> mine = stockNumbers(frm->tblExport());
+        QVERIFY(frm->ExportListUnsaved());
+
+        m_inst->ui.clear();
+        m_inst->ui.queueSaveAnswer(static_cast<SaveChangesAnswer>(answer));
+        const QString mineFile = m_inst->dir.filePath(QStringLiteral("meine.dat"));
+        if (answer == int(SaveChangesAnswer::Save)) {
+            m_inst->ui.queueChoice(mineFile); // never saved: the save asks where
+        }
+        if (opened) {
+            m_inst->ui.queueChoice(other);
+        }
+        frm->Action(MainCommand::ItemfileOpen)->trigger();
+        QCOMPARE(m_inst->ui.saveQuestions(), QStringList{m_inst->msg("msgExportListNotSavedOpen")});
+        QCOMPARE(m_inst->ui.unanswered(), 0);
+        QCOMPARE(stockNumbers(frm->tblExport()).size(), opened ? 3 : 5);
+        QCOMPARE(frm->ExportListUnsaved(), !opened);
+        if (answer == int(SaveChangesAnswer::Save)) {
+            TMemTable saved;
+            DefineExportList(saved, m_inst->data->DbVersion());
+            saved.LoadFromBinaryFile(mineFile);
+            QCOMPARE(stockNumbers(saved), mine);
+        }
+    }
+
     void designationButtonReplacesLikeDesignations()
     {
         auto frm = m_inst->window();

@@ -549,9 +549,18 @@ bool TMainFrm::FormCloseQuery()
     case ClosingQuestion::SaveList:
         break;
     }
-    const QString question = m_document.fileName.isEmpty() ? message("msgExportListNotSaved")
-                                                           : FormatText(message("msgExportListChanged"),
-                                                                        QDir::toNativeSeparators(m_document.fileName));
+    // A cancelled file choice, a refused overwrite or a failed write keep the program open.
+    return mayDropExportList("msgExportListNotSaved", "msgExportListChanged");
+}
+
+bool TMainFrm::mayDropExportList(const char* notSavedKey, const char* changedKey)
+{
+    if (!ExportListUnsaved()) {
+        return true;
+    }
+    const QString question = m_document.fileName.isEmpty()
+                                 ? message(notSavedKey)
+                                 : FormatText(message(changedKey), QDir::toNativeSeparators(m_document.fileName));
     switch (m_userInteraction.AskSaveChanges(question)) {
     case SaveChangesAnswer::Discard:
         return true;
@@ -560,7 +569,6 @@ bool TMainFrm::FormCloseQuery()
     case SaveChangesAnswer::Save:
         break;
     }
-    // A cancelled file choice, a refused overwrite or a failed write keep the program open.
     bool saved = false;
     RunCommand([this, &saved] { saved = saveExportList(true); });
     return saved;

@@ -163,6 +163,12 @@ private:
     bool saveExportList(bool intoListFile);
     /** Whether the window may close: the one question that closing asks, and a save when that is the answer. */
     bool FormCloseQuery();
+    /**
+     * Whether the export list may be replaced: an unsaved list asks whether
+     * to save it first (notSavedKey for a list never saved, changedKey with
+     * its file), and only a save that succeeded or "Verwerfen" say yes.
+     */
+    bool mayDropExportList(const char* notSavedKey, const char* changedKey);
     void restorePlacement();
     void storePlacement() const;
     int leftPanelWidth() const;

@@ -243,6 +243,10 @@ bool TMainFrm::saveExportList(bool intoListFile)
 
 void TMainFrm::ItemfileOpenClick()
 {
+    // The opened list takes the place of this one: unsaved work is not dropped unasked.
+    if (!mayDropExportList("msgExportListNotSavedOpen", "msgExportListChangedOpen")) {
+        return;
+    }
     QString file;
     if (!m_userInteraction.SelectOpenFile(m_settings.dataPath, QLatin1String(kExportListFilter), file)) {
         return;

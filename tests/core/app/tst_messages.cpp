@@ -45,6 +45,8 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgExportListChanged", 1},
     {"msgExportListEmpty", 0},
     {"msgExportListNotSaved", 0},
+    {"msgExportListNotSavedOpen", 0},
+    {"msgExportListChangedOpen", 1},
     {"msgFTPServerFailed", 0},
     {"msgFileCreated", 1},
     {"msgFileNotFound", 1},
