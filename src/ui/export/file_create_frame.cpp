@@ -5,14 +5,12 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 
-#include <QCoreApplication>
 
 #include <exception>
 
 namespace {
 
 // Pending events are let through at most this often while a run works.
-constexpr qint64 kEventIntervalMs = 30;
 
 } // namespace
 
@@ -76,7 +74,7 @@ void TFileCreateFrame::RunExport(const QString& section, const QString& fileName
     m_ui->lblNote->clear();
     m_ui->lblNote->hide();
     m_ui->cxProgressBar->setValue(0);
-    m_sinceEvents.invalidate();
+    m_events.Reset();
     try {
         m_run.RunExport(section, fileName, silent, transactionType);
         m_errorString = m_run.ErrorString();
@@ -158,9 +156,5 @@ void TFileCreateFrame::letEventsThrough()
     if (Status() != ExportRunning) {
         return;
     }
-    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs) {
-        return;
-    }
-    m_sinceEvents.start();
-    QCoreApplication::processEvents();
+    m_events.Pump();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/event_pump.h"
 #include "export/export_run.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<Ui::TFileCreateFrame> m_ui;
     const TAppMod& m_app;
     TExportRun m_run;
-    QElapsedTimer m_sinceEvents;
+    EventPump m_events;
     QStringList m_notes;
     QString m_errorString;
     bool m_running = false;

@@ -5,6 +5,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/enter_key.h"
+#include "app/event_pump.h"
 #include "app/grid_layout_store.h"
 #include "app/layout_sections.h"
 #include "app/user_interaction.h"
@@ -17,9 +18,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -192,24 +191,23 @@ public:
         m_dialog->setValue(0);
         m_dialog->show();
         m_value = 0;
-        m_timer.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_events.PumpNow();
     }
 
     void StepProgress() override
     {
         ++m_value;
-        if (m_dialog != nullptr && m_timer.elapsed() >= 30) {
+        if (m_dialog != nullptr && m_events.Due()) {
             m_dialog->setValue(std::min(m_value, m_dialog->maximum()));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            m_timer.restart();
+            m_events.PumpNow();
         }
     }
 
 private:
     QWidget* m_owner;
     std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_timer;
+    // The user's input waits: the editor's tables are in the middle of a change.
+    EventPump m_events{QEventLoop::ExcludeUserInputEvents};
     int m_value = 0;
 };
 

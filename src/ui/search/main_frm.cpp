@@ -38,7 +38,6 @@ namespace {
 
 const QString kPlacementSection = LayoutSection::MainFrm;
 const QString kLeftWidthKey = LayoutSection::MainFrmLeftWidth;
-constexpr int kEventInterval = 30; // ms between two passes of pending events during a progress
 
 // Fallback pictures where the desktop has no icon theme.
 QStyle::StandardPixmap fallbackIcon(MainCommand command)
@@ -453,7 +452,7 @@ void TMainFrm::SetProgress(const QString& text, bool show, int total)
     m_progressBar->setValue(0);
     m_statusText->setText(text);
     m_progressBar->setVisible(show);
-    m_sinceEvents.start();
+    m_events.Restart();
 }
 
 void TMainFrm::StepProgress()
@@ -473,10 +472,7 @@ void TMainFrm::SetProgressTotal(int total)
 
 void TMainFrm::KeepResponsive()
 {
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventInterval) {
-        QCoreApplication::processEvents();
-        m_sinceEvents.start();
-    }
+    m_events.Pump();
 }
 
 void TMainFrm::RunCommand(const std::function<void()>& command)

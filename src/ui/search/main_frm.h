@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/event_pump.h"
 #include "search/export_list_document.h"
 #include "search/main_commands.h"
 #include "search/main_settings.h"
@@ -9,7 +10,6 @@
 #include "search/search_tables.h"
 #include "table/mem_table.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
@@ -217,7 +217,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusInfo = nullptr;
     TProgressDisplay m_progress;
-    QElapsedTimer m_sinceEvents;
+    EventPump m_events;
     int m_leftWidth = kDefaultLeftWidth;
     bool m_closed = false;
 };

@@ -7,7 +7,6 @@
 #include "app/format.h"
 #include "app/user_interaction.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <exception>
@@ -16,7 +15,6 @@
 namespace {
 
 // Pending events are let through at most this often while an upload runs.
-constexpr qint64 kEventIntervalMs = 30;
 
 } // namespace
 
@@ -54,13 +52,13 @@ void TftpTransferFrame::Upload(const QString& file)
     m_ui->lblInfo->setText(m_uploadCaption);
     m_errorString.clear();
     m_failedAfterLogin = false;
-    m_sinceEvents.invalidate();
+    m_events.Reset();
     tryUpload(file);
     if (m_engine.Fault() == FtpFault::HostKeyUnknown) {
         // The list shows the refusal already (the engine's status text); the message follows only on no.
         if (acceptRefusedHostKey()) {
             m_errorString.clear();
-            m_sinceEvents.invalidate();
+            m_events.Reset();
             tryUpload(file);
         }
     }
@@ -172,9 +170,5 @@ void TftpTransferFrame::clearBar()
 
 void TftpTransferFrame::letEventsThrough()
 {
-    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs) {
-        return;
-    }
-    m_sinceEvents.start();
-    QCoreApplication::processEvents();
+    m_events.Pump();
 }

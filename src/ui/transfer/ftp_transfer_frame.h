@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/event_pump.h"
 #include "transfer/ftp_transfer.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -85,7 +85,7 @@ private:
     const TAppMod& m_app;
     UserInteraction& m_interaction;
     TftpTransfer m_engine;
-    QElapsedTimer m_sinceEvents;
+    EventPump m_events;
     QString m_errorString;
     QString m_uploadCaption; // the caption while an upload runs
     int m_scale = 0;         // bytes are shifted right by this many bits so the file size fits the bar
