@@ -105,7 +105,10 @@ public:
     void FillLookupList(QList<TzdLookUp>* list, const QString& sql, bool clearFirst, bool addEmpty);
     void FillLookupList(
         QList<TzdLookUp>* list, const QString& sql, const QVariantMap& params, bool clearFirst, bool addEmpty);
+    /** The parts in stock that meet condition (a stock filter; empty: all). */
     int CountStock(const QString& condition);
+    /** The statement CountStock runs; the search's count beside its fetch runs it on a connection of its own. */
+    static QString StockCountSql(const QString& condition);
     /** The place-number range of a stock yard; false (and 0, 0) when no yard has the id. */
     bool GetStockYardRange(int stockYardId, int& lowest, int& highest);
     double GetShippingCostStep(double amount);

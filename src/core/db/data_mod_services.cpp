@@ -123,13 +123,18 @@ void TDataMod::FillLookupList(
     }
 }
 
-int TDataMod::CountStock(const QString& condition)
+QString TDataMod::StockCountSql(const QString& condition)
 {
     QString sql = QStringLiteral("select count(*) from view_portelo");
     if (!condition.isEmpty()) {
         sql += QStringLiteral(" where ") + condition;
     }
-    std::unique_ptr<TFbQuery> query = NewQuery(sql);
+    return sql;
+}
+
+int TDataMod::CountStock(const QString& condition)
+{
+    std::unique_ptr<TFbQuery> query = NewQuery(StockCountSql(condition));
     query->Open();
     return query->Fields(0).AsInteger();
 }

@@ -86,12 +86,7 @@ public:
             TFbDatabase db;
             where.ApplyTo(db);
             db.Connect();
-            // The statement of TDataMod::CountStock.
-            QString sql = QStringLiteral("select count(*) from view_portelo");
-            if (!filter.isEmpty()) {
-                sql += QStringLiteral(" where ") + filter;
-            }
-            TFbQuery query(db, sql);
+            TFbQuery query(db, TDataMod::StockCountSql(filter));
             query.Open();
             const int count = query.Fields(0).AsInteger();
             query.Close();
