@@ -4,7 +4,9 @@
 #include "app/paths.h"
 #include "app/string_utils.h"
 #include "app/win1252.h"
+#include "db/data_mod.h"
 #include "export/property_memo.h"
+#include "options/part_properties.h"
 #include "table/dataset.h"
 #include "table/mem_table.h"
 
@@ -355,4 +357,11 @@ bool HtmlDescription(const QString& supportFolder, const Dataset& record, const 
     }
     html = FillHtmlTemplate(templateText, PlaceholderValues(record, criteria));
     return true;
+}
+
+void LoadPlaceholderTable(TMemTable& table, TDataMod& data)
+{
+    std::unique_ptr<TFbQuery> criteria = data.NewQuery(TPartProperties::kCriteriaSql);
+    criteria->Open();
+    LoadPlaceholderTable(table, *criteria);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Dataset;
+class TDataMod;
 class TMemTable;
 
 // The HTML part description: a table of the part's selected properties and a
@@ -74,6 +75,8 @@ bool PlaceholderChanged(const QString& criterionName);
  * name a 50-character criterion can give, so no listed name is cut short.
  */
 void LoadPlaceholderTable(TMemTable& table, Dataset& criteria);
+/** The same with every criterion of the parts database (the criteria query of the settings, TPartProperties). */
+void LoadPlaceholderTable(TMemTable& table, TDataMod& data);
 
 /**
  * The full path of "vorlage.html" in the support folder (name compared without

@@ -61,11 +61,7 @@ TPartPropertyVarListDlg::TPartPropertyVarListDlg(TAppMod& app, TDataMod& data, Q
     , m_ui(std::make_unique<Ui::TPartPropertyVarListDlg>())
     , m_app(app)
 {
-    {
-        std::unique_ptr<TFbQuery> criteria = data.NewQuery(QString::fromLatin1(kCriteriaSql));
-        criteria->Open();
-        LoadPlaceholderTable(m_tblProperties, *criteria);
-    }
+    LoadPlaceholderTable(m_tblProperties, data);
 
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint

@@ -27,8 +27,6 @@ class TPartPropertyVarListDlg : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr char kCriteriaSql[] = "select * from view_part_krit order by krit_bez";
-
     /** Reads the criteria at once; DbError when the database cannot deliver them (no dialog is shown then). */
     TPartPropertyVarListDlg(TAppMod& app, TDataMod& data, QWidget* parent = nullptr);
     ~TPartPropertyVarListDlg() override;
