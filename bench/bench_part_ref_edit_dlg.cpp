@@ -18,6 +18,7 @@
 //   bench_part_ref_edit_dlg [rounds]     default 9
 
 #include "app/app_mod.h"
+#include "app/progress_sink.h"
 #include "bench_timing.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
@@ -25,7 +26,6 @@
 #include "options/option_frame.h"
 #include "options/part_ref_edit_dlg.h"
 #include "options/part_ref_editor.h"
-#include "search/progress_sink.h"
 #include "silent_interaction.h"
 #include "table/table_text_file.h"
 

@@ -15,13 +15,13 @@
 // progress display that lets events through at most every 30 ms (goal <= 100 ms).
 //   bench_search_tables [parts] [rounds]   defaults 100000 and 5
 
-#include "bench_fixture.h"
-#include "bench_timing.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
+#include "app/progress_sink.h"
+#include "bench_fixture.h"
+#include "bench_timing.h"
 #include "db/data_mod.h"
 #include "search/export_list_file.h"
-#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "silent_interaction.h"
 #include "table/mem_table.h"

@@ -1,11 +1,11 @@
 #include "options/part_ref_editor.h"
 
 #include "app/app_mod.h"
+#include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "db/fb_query.h"
 #include "options/format_registry.h"
-#include "search/progress_sink.h"
 #include "table/table_text_file.h"
 
 #include <QDir>

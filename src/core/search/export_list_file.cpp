@@ -2,9 +2,9 @@
 
 #include "app/app_error.h"
 #include "app/format.h"
+#include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
-#include "search/progress_sink.h"
 #include "table/mem_table.h"
 
 #include <QFile>

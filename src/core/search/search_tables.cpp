@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/format.h"
 #include "app/image_files.h"
+#include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "db/connection_settings.h"
 #include "db/data_mod.h"
@@ -11,7 +12,6 @@
 #include "db/stock_record.h"
 #include "search/export_table_columns.h"
 #include "search/main_settings.h"
-#include "search/progress_sink.h"
 #include "table/mem_table.h"
 #include "table/read_ahead_dataset.h"
 

@@ -1,10 +1,10 @@
 #include "search/whole_stock_source.h"
 
+#include "app/progress_sink.h"
 #include "db/connection_settings.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
-#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "search/whole_stock_values.h"
 #include "table/read_ahead_dataset.h"
@@ -58,8 +58,10 @@ Dataset& TWholeStockSource::Open(const Options& options)
         m_readDb.reset();
     }
     source->Open();
-    const auto takeImages = [images, folder = options.imageFolder, progress = options.progress]()
-        -> const TImageFileIndex* { return images != nullptr ? &images->Index(folder, progress) : nullptr; };
+    const auto takeImages =
+        [images, folder = options.imageFolder, progress = options.progress]() -> const TImageFileIndex* {
+        return images != nullptr ? &images->Index(folder, progress) : nullptr;
+    };
     m_readAhead = std::make_unique<TReadAheadDataset>(*source, TWholeStockValues(takeImages));
     if (options.progress != nullptr) {
         // The packer walks the stock again, which runs the query again: the window waits with events served.

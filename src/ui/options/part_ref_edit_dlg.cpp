@@ -8,12 +8,12 @@
 #include "app/event_pump.h"
 #include "app/grid_layout_store.h"
 #include "app/layout_sections.h"
+#include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
 #include "options/ebay_cat_dlg.h"
 #include "options/option_frame.h"
 #include "options/part_ref_recovery.h"
-#include "search/progress_sink.h"
 #include "table/mem_table_model.h"
 
 #include <QActionGroup>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/event_pump.h"
+#include "app/progress_sink.h"
 #include "search/export_list_document.h"
 #include "search/main_commands.h"
 #include "search/main_settings.h"
 #include "search/main_state.h"
 #include "search/progress_display.h"
-#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
 

@@ -1,10 +1,10 @@
 #include "app/app_mod.h"
 #include "app/format.h"
+#include "app/progress_sink.h"
 #include "db/data_mod.h"
 #include "fixture_db.h"
 #include "options/part_ref_editor.h"
 #include "options/part_ref_recovery.h"
-#include "search/progress_sink.h"
 #include "test_files.h"
 #include "test_installation.h"
 

@@ -1,15 +1,15 @@
-#include "test_installation.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
+#include "app/progress_sink.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "fixture_db.h"
 #include "scripted_user_interaction.h"
 #include "search/export_list_file.h"
-#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
+#include "test_installation.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -113,10 +113,7 @@ class TestExportListFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     // Saving and reopening restores every stored value, edits included, as
     // long as all the parts are still in stock.

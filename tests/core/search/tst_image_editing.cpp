@@ -1,6 +1,6 @@
+#include "app/progress_sink.h"
 #include "search/export_table_columns.h"
 #include "search/image_editing.h"
-#include "search/progress_sink.h"
 #include "table/mem_table.h"
 
 #include <QDir>

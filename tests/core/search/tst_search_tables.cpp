@@ -1,16 +1,16 @@
-#include "test_installation.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
+#include "app/progress_sink.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "fixture_db.h"
 #include "scripted_user_interaction.h"
-#include "search/progress_sink.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
+#include "test_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,10 +85,7 @@ class TestSearchTables : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     // Every row of the search carries the stock query's values and the derived
     // ones, checked against the database row by row.
