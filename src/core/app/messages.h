@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 /** The text shown when the message file or the key is missing. */
 inline constexpr char16_t kNoMessageText[] = u"Keine Meldung vorhanden !!!";
@@ -11,3 +12,18 @@ inline constexpr char16_t kNoMessageText[] = u"Keine Meldung vorhanden !!!";
  * file or key gives kNoMessageText. Never formats anything.
  */
 QString GetMessageText(const QString& messageFile, const QString& key);
+
+/**
+ * The message file of the running program: hvPTLStr.ini beside the program
+ * (the name matched without regard to case), as TAppMod finds it. Code far from
+ * the application object (table readers, the database layer, the transfer
+ * engine) takes its texts from here.
+ */
+QString InstalledMessageFile();
+
+/** The text of key from the running program's message file, read afresh. */
+QString MessageText(const char* key);
+/** MessageText with values formatted into its placeholders ("%s", "%d", …; see FormatText). */
+QString MessageText(const char* key, const QVariantList& values);
+/** MessageText with one text value, the common case of a message with one "%s". */
+QString MessageText(const char* key, const QString& value);
