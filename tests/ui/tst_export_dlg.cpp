@@ -77,7 +77,8 @@ struct ExportInstallation : Installation
     std::unique_ptr<TExportDlg> dialog()
     {
         auto dlg = std::make_unique<TExportDlg>(*app, *data, ui);
-        dlg->FileCreateFrame()->Init(&list, list.RecordCount(), images(), false, false, false);
+        dlg->FileCreateFrame()->Init(
+            ExportSource{.dataset = &list, .recordCount = list.RecordCount(), .imageFolder = images()});
         dlg->show();
         return dlg;
     }

@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "db/data_mod.h"
@@ -8,6 +7,7 @@
 #include "scripted_user_interaction.h"
 #include "search/export_table_columns.h"
 #include "table/mem_table.h"
+#include "test_files.h"
 #include "test_installation.h"
 
 #include <QApplication>
@@ -67,7 +67,8 @@ struct Installation : TestInstallation
     void init(Dataset* dataset = nullptr)
     {
         Dataset* d = dataset != nullptr ? dataset : &list;
-        frame->Init(d, dataset != nullptr ? 0 : list.RecordCount(), images(), false, false, false);
+        frame->Init(ExportSource{
+            .dataset = d, .recordCount = dataset != nullptr ? 0 : list.RecordCount(), .imageFolder = images()});
     }
 
     QProgressBar* bar() const { return frame->findChild<QProgressBar*>(QStringLiteral("cxProgressBar")); }
@@ -91,7 +92,7 @@ struct Installation : TestInstallation
     QByteArray direct(const QString& section, const QString& file)
     {
         TExportRun run(*app, *data, ui);
-        run.Init(&list, list.RecordCount(), images(), false, false, false);
+        run.Init(ExportSource{.dataset = &list, .recordCount = list.RecordCount(), .imageFolder = images()});
         run.RunExport(section, file, true, 0);
         return run.Status() == ExportFinished ? readFile(file) : QByteArray();
     }
@@ -104,10 +105,7 @@ class TestFileCreateFrame : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 

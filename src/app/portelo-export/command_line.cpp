@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "app/messages.h"
+
 bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QString& error)
 {
     command = ExportCommand();
@@ -23,7 +25,7 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         // A second value for one option is a typing error in a script, not "the last one wins".
         if (name.startsWith(QLatin1String("--"))) {
             if (given.contains(name)) {
-                error = QStringLiteral("Die Option %1 wurde mehrfach angegeben.").arg(name);
+                error = MessageText("msgOptionTwice", name);
                 return false;
             }
             given.append(name);
@@ -40,7 +42,7 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         }
         if (flag != nullptr) {
             if (hasValue) {
-                error = QStringLiteral("Die Option %1 hat keinen Wert.").arg(name);
+                error = MessageText("msgOptionTakesNoValue", name);
                 return false;
             }
             *flag = true;
@@ -59,18 +61,18 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         } else if (name == QLatin1String("--mode")) {
             target = &modeText;
         } else {
-            error = QStringLiteral("Unbekanntes Argument: %1").arg(arguments.at(i));
+            error = MessageText("msgUnknownArgument", arguments.at(i));
             return false;
         }
         if (!hasValue) {
             if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(name);
+                error = MessageText("msgOptionValueMissing", name);
                 return false;
             }
             value = arguments.at(++i);
         }
         if (value.isEmpty()) {
-            error = QStringLiteral("Der Wert der Option %1 ist leer.").arg(name);
+            error = MessageText("msgOptionValueEmpty", name);
             return false;
         }
         *target = value;
@@ -79,7 +81,7 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         }
         if (target == &modeText) {
             if (modeText != QLatin1String("0") && modeText != QLatin1String("1") && modeText != QLatin1String("2")) {
-                error = QStringLiteral("Ungültiger Wert für --mode: %1 (erlaubt sind 0, 1 und 2).").arg(modeText);
+                error = MessageText("msgModeInvalid", modeText);
                 return false;
             }
             command.mode = modeText.toInt();
@@ -89,28 +91,27 @@ bool ParseExportCommand(const QStringList& arguments, ExportCommand& command, QS
         exportOption = QStringLiteral("--upload");
     }
     if (command.acceptHostKey && !command.upload) {
-        error = QStringLiteral("Die Option --accept-host-key gilt nur zusammen mit --upload.");
+        error = MessageText("msgAcceptHostKeyWithoutUpload");
         return false;
     }
     if (command.setFtpPassword || command.setProxyPassword) {
         const QString option =
             command.setFtpPassword ? QStringLiteral("--set-ftp-password") : QStringLiteral("--set-proxy-password");
         if (command.setFtpPassword && command.setProxyPassword) {
-            error = QStringLiteral("--set-ftp-password und --set-proxy-password können nur einzeln angegeben werden.");
+            error = MessageText("msgPasswordOptionsTogether");
             return false;
         }
         if (!exportOption.isEmpty()) {
-            error = QStringLiteral("Die Option %1 kann nicht mit %2 verbunden werden.").arg(option, exportOption);
+            error = MessageText("msgOptionsExclusive", QVariantList{option, exportOption});
             return false;
         }
         if (command.setProxyPassword && !command.section.isEmpty()) {
-            error =
-                QStringLiteral("Das Proxy-Passwort gilt für alle Exportformate; --section wird dabei nicht angegeben.");
+            error = MessageText("msgProxyPasswordWithSection");
             return false;
         }
     }
     if (!command.help && !command.setProxyPassword && command.section.isEmpty()) {
-        error = QStringLiteral("Es wurde kein Exportformat angegeben (--section NAME).");
+        error = MessageText("msgNoSectionGiven");
         return false;
     }
     return true;

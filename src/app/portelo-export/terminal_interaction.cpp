@@ -1,5 +1,8 @@
 #include "terminal_interaction.h"
 
+#include "app/messages.h"
+#include "export/export_session.h"
+
 #include <cstdio>
 
 void printLine(const QString& text)
@@ -10,6 +13,16 @@ void printLine(const QString& text)
     std::fflush(stderr);
 }
 
+void printReport(const SessionReport& report)
+{
+    if (!report.headline.isEmpty() && report.kind != SessionReport::Kind::Error) {
+        printLine(report.headline);
+    }
+    for (const QString& paragraph : report.paragraphs) {
+        printLine(paragraph);
+    }
+}
+
 void TerminalInteraction::ShowInfoMessage(const QString& text)
 {
     printLine(text);
@@ -17,31 +30,31 @@ void TerminalInteraction::ShowInfoMessage(const QString& text)
 
 void TerminalInteraction::ShowErrorMessage(const QString& text)
 {
-    printLine(QStringLiteral("Fehler: ") + text);
+    printLine(MessageText("msgErrorLine", text));
 }
 
 DialogResult TerminalInteraction::AskQuestion(const QString& text)
 {
-    printLine(text + QStringLiteral(" – Antwort: Nein (keine Rückfragen im Kommandozeilenbetrieb)"));
+    printLine(MessageText("msgAnsweredNo", text));
     return DialogResult::No;
 }
 
 SaveChangesAnswer TerminalInteraction::AskSaveChanges(const QString& text)
 {
-    printLine(text + QStringLiteral(" – Antwort: Abbrechen (keine Rückfragen im Kommandozeilenbetrieb)"));
+    printLine(MessageText("msgAnsweredCancel", text));
     return SaveChangesAnswer::Cancel;
 }
 
 RecoveryAnswer TerminalInteraction::AskRecovery(const QString& text)
 {
-    printLine(text + QStringLiteral(" – Antwort: Wiederherstellen (keine Rückfragen im Kommandozeilenbetrieb)"));
+    printLine(MessageText("msgAnsweredRestore", text));
     return RecoveryAnswer::Restore;
 }
 
 bool TerminalInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
     Q_UNUSED(folder)
-    printLine(QStringLiteral("Ordnerauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
+    printLine(MessageText("msgFolderChoiceRefused", initialFolder));
     return false;
 }
 
@@ -49,7 +62,7 @@ bool TerminalInteraction::SelectOpenFile(const QString& initialFolder, const QSt
 {
     Q_UNUSED(filter)
     Q_UNUSED(fileName)
-    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
+    printLine(MessageText("msgFileChoiceRefused", initialFolder));
     return false;
 }
 
@@ -57,7 +70,7 @@ bool TerminalInteraction::SelectOpenFiles(const QString& initialFolder, const QS
 {
     Q_UNUSED(filter)
     Q_UNUSED(files)
-    printLine(QStringLiteral("Dateiauswahl (%1) im Kommandozeilenbetrieb abgebrochen.").arg(initialFolder));
+    printLine(MessageText("msgFileChoiceRefused", initialFolder));
     return false;
 }
 
@@ -65,7 +78,7 @@ bool TerminalInteraction::SelectSaveFile(QString& fileName, const QString& initi
 {
     Q_UNUSED(initialFolder)
     Q_UNUSED(filter)
-    printLine(QStringLiteral("Speichern unter (%1) im Kommandozeilenbetrieb abgebrochen.").arg(fileName));
+    printLine(MessageText("msgSaveChoiceRefused", fileName));
     return false;
 }
 
@@ -73,6 +86,6 @@ bool TerminalInteraction::AskDbServer(const std::function<bool(const QString& se
 {
     Q_UNUSED(test)
     Q_UNUSED(server)
-    printLine(QStringLiteral("Die Auswahl eines Datenbankservers ist im Kommandozeilenbetrieb nicht möglich."));
+    printLine(MessageText("msgServerChoiceRefused"));
     return false;
 }

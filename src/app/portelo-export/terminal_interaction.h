@@ -26,3 +26,11 @@ public:
 
 /** Prints a line to standard error in the terminal's encoding. */
 void printLine(const QString& text);
+
+struct SessionReport;
+
+/**
+ * How a step of the export ended, a line each. An error's general headline is
+ * left out: the cause stands in the line before it, and a log is read line by line.
+ */
+void printReport(const SessionReport& report);

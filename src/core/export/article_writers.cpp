@@ -342,3 +342,19 @@ void WriteZedorArticle(TBMECat& writer, TArticleSources& sources)
         writeGroupMap(writer, text(d, "UGRPTEXT"));
     }
 }
+
+BmeCatArticleWriter BmeCatArticleWriterFor(ArticleWriterKind kind)
+{
+    switch (kind) {
+    case ArticleWriterKind::Motoso:
+        return WriteMotosoArticle;
+    case ArticleWriterKind::Zedor:
+        return WriteZedorArticle;
+    case ArticleWriterKind::AutoteilePlus:
+        return WriteAutoteilePlusArticle;
+    case ArticleWriterKind::None:
+    case ArticleWriterKind::CsvRow:
+        break;
+    }
+    return nullptr;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/format_table.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,3 +47,9 @@ QStringList RecordImageNames(const class Dataset& record, bool imagesFromDatabas
 void WriteMotosoArticle(TBMECat& writer, TArticleSources& sources);
 void WriteZedorArticle(TBMECat& writer, TArticleSources& sources);
 void WriteAutoteilePlusArticle(TBMECat& writer, TArticleSources& sources);
+
+/** An article writer of a BMEcat portal format. */
+using BmeCatArticleWriter = void (*)(TBMECat& writer, TArticleSources& sources);
+
+/** The article writer of a BMEcat format's table row; nullptr where the templates alone make the article. */
+BmeCatArticleWriter BmeCatArticleWriterFor(ArticleWriterKind kind);

@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/messages.h"
 #include "app/settings_keys.h"
 #include "app/string_utils.h"
 #include "app/text_lines.h"
@@ -122,8 +123,7 @@ void TBMECat::LoadTemplates(const QString& templateFile)
 {
     QFile file(templateFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Die Vorlagendatei %1 kann nicht geöffnet werden: %2")
-                           .arg(templateFile, file.errorString()));
+        throw AppError(MessageText("msgTemplateNotOpened", QVariantList{templateFile, file.errorString()}));
     }
     const QByteArray data = file.readAll();
     m_templateFile = templateFile;
@@ -161,7 +161,7 @@ const QString& TBMECat::requiredTemplate(const QString& key) const
 {
     const QString* text = findTemplate(key);
     if (text == nullptr) {
-        throw AppError(QStringLiteral("In der Vorlagendatei %1 fehlt der Eintrag %2.").arg(m_templateFile, key));
+        throw AppError(MessageText("msgTemplateEntryMissing", QVariantList{m_templateFile, key}));
     }
     return *text;
 }
@@ -187,8 +187,7 @@ void TBMECat::CheckTemplates() const
 {
     for (const QString& key : RequiredTemplateKeys()) {
         if (!completeMarkup(requiredTemplate(key))) {
-            throw AppError(QStringLiteral("In der Vorlagendatei %1 ist der Eintrag %2 leer oder unvollständig.")
-                               .arg(m_templateFile, key));
+            throw AppError(MessageText("msgTemplateEntryIncomplete", QVariantList{m_templateFile, key}));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "export/export_summary.h"
 #include "export/line_output.h"
+#include "export/writer_options.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,7 +27,7 @@ QString FormatPrice(double value);
  * line, no byte-order mark; direct and buffered writing give the same bytes,
  * and a buffered run that wrote no article leaves the file empty.
  */
-class TBMECat
+class TBMECat : public TWriterOptions
 {
 public:
     TBMECat();
@@ -38,23 +39,9 @@ public:
     /** Called about every 20 ms while the finished file is synced and put in place. */
     std::function<void()> OnWaiting;
 
-    Dataset* DatasetPtr = nullptr;
-    bool DirectWrite = false;
-    bool IncludeWithoutShipping = false;
-    bool NoShippingCosts = false;
-    bool WithImages = true;
-    bool ImagesFromDatabase = false;
-    bool ImagesOnWebServer = false;
-    bool PricesAreNet = false;
     bool ArticleWritten = false;
-    double ShippingCostsPercent = 0;
-    double PriceUpdatePercent = 0;
-    int RecordCount = 0;
     int FormatNumber = 0;
-    QStringList PropertyFilter;
     QString KTypeColumn = QStringLiteral("ktypnr");
-    QString DeepLink;
-    QString ImageUrl;
     QString GroupMapTag;
     QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
     QString BmeCatVersion = QStringLiteral("1.2");
@@ -71,8 +58,6 @@ public:
     QString City;
     QString Country = QStringLiteral("D");
     TMemTable* KTypeTable = nullptr;
-    /** Counts the articles and notes the records left out, with their reasons; not owned, may be null. */
-    TExportSummary* Summary = nullptr;
 
     /** Called by the article writer when it does not turn the current record into an article. */
     void SkipRecord(SkipReason reason) { m_tally.Skip(DatasetPtr, reason); }

@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/image_files.h"
 #include "app/ini_file.h"
+#include "app/messages.h"
 #include "app/settings_keys.h"
 #include "app/string_utils.h"
 #include "app/text_lines.h"
@@ -132,7 +133,7 @@ QString description(const TthCSV& writer, const Dataset& d)
 {
     if (!writer.Html.partPropertyTable || !writer.Html.carDataTable) {
         // A run that forgot to hand in the HTML functions must not upload rows without descriptions.
-        throw AppError(QStringLiteral("Die HTML-Beschreibung der CSV-Ausgabe ist nicht eingerichtet."));
+        throw AppError(MessageText("msgCsvHtmlMissing"));
     }
     const QString properties = writer.Html.partPropertyTable(d, writer.PropertyFilter);
     const QString car = writer.Html.carDataTable(d, QStringLiteral("Fahrzeugdaten"));
@@ -189,7 +190,7 @@ TthCSV::TthCSV(const QString& fieldsFile)
 {
     QFile file(fieldsFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(fieldsFile));
+        throw AppError(MessageText("msgFileNotFound", fieldsFile));
     }
     const QByteArray data = file.readAll();
     for (const TextLine& line : SplitTextLines(SkipByteOrderMark(data))) {
@@ -209,12 +210,10 @@ void TthCSV::ReadSettings(const QString& settingsFile, const QString& section)
     TraderId = ReadKey(ini, section, CsvKeys::TraderId);
     const QString delimiter = ReadKey(ini, section, CsvKeys::FieldDelimiter);
     if (delimiter.isEmpty()) {
-        throw AppError(
-            QStringLiteral("Im Abschnitt [%1] der Einstellungen ist kein Feldtrennzeichen angegeben.").arg(section));
+        throw AppError(MessageText("msgNoFieldDelimiter", section));
     }
     if (delimiter.at(0) == QLatin1Char('"')) {
-        throw AppError(QStringLiteral("Das Anführungszeichen kann im Abschnitt [%1] nicht als Feldtrennzeichen dienen.")
-                           .arg(section));
+        throw AppError(MessageText("msgQuoteAsDelimiter", section));
     }
     Delimiter = delimiter.at(0);
     CarReference = ReadKey(ini, section, CsvKeys::CarReference);

@@ -2,6 +2,7 @@
 
 #include "export/export_summary.h"
 #include "export/line_output.h"
+#include "export/writer_options.h"
 #include "options/csv_options.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ struct TCsvHtml
  * line, no byte-order mark; direct and buffered writing give the same bytes,
  * and a buffered run that wrote no row leaves the file empty.
  */
-class TthCSV
+class TthCSV : public TWriterOptions
 {
 public:
     /**
@@ -56,33 +57,18 @@ public:
     /** Called about every 20 ms while the finished file is synced and put in place. */
     std::function<void()> OnWaiting;
 
-    Dataset* DatasetPtr = nullptr;
-    int RecordCount = 0;
-    double PriceUpdatePercent = 0;
-    double ShippingCostsPercent = 0;
     int ImageCount = CsvKeys::ImageCount.defaultValue;
     int ColumnCount = 0;
     QChar Delimiter = QLatin1Char('|');
-    bool DirectWrite = false;
-    bool IncludeWithoutShipping = false;
-    bool AddShippingCostToPrice = false;
-    bool NoShippingCosts = false;
-    bool FreeShipping = false;
     bool CarReference = false;
-    bool ImagesFromDatabase = false;
-    bool PricesAreNet = false;
     bool ArticleWritten = false;
     QString TitleFields = CsvKeys::TitleFields.Default();
-    QString ImageUrl;
     QString TraderId;
     /** Property id of the part maker ([Settings] Ersatzteilhersteller), read once per run by ReadSettings. */
     int PartMakerId = 0;
-    QStringList PropertyFilter;
     QStringList Columns;
     QStringList Row;
     TCsvHtml Html;
-    /** Counts the rows and notes the records left out, with their reasons; not owned, may be null. */
-    TExportSummary* Summary = nullptr;
 
     /** Called by the row writer when it does not turn the current record into a row. */
     void SkipRecord(SkipReason reason) { m_tally.Skip(DatasetPtr, reason); }

@@ -4,6 +4,7 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
+#include "app/messages.h"
 #include "app/output_target.h"
 #include "app/paths.h"
 #include "app/settings_keys.h"
@@ -28,13 +29,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-// The label text of the file-creation panel while a run starts.
-const QString kCreatingFile = QStringLiteral("Datei wird erstellt...");
-
-} // namespace
-
 TExportRun::TExportRun(const TAppMod& app, TDataMod& dataMod, UserInteraction& ui)
     : m_app(app)
     , m_dataMod(dataMod)
@@ -45,45 +39,46 @@ TExportRun::TExportRun(const TAppMod& app, TDataMod& dataMod, UserInteraction& u
     m_typRef.SetSortField(QStringLiteral("KBANr"));
 }
 
-void TExportRun::Init(Dataset* dataset,
-                      int recordCount,
-                      const QString& imageFolder,
-                      bool pricesAreNet,
-                      bool imagesFromDatabase,
-                      bool directWrite)
+void TExportRun::Init(const ExportSource& source)
 {
     MaxImages = TImagePacker::kDefaultMaxImages;
-    WithImages = true;
-    PropertyFilter.clear();
-    DatasetPtr = dataset;
-    RecordCount = recordCount;
-    ImageFolder = imageFolder;
-    PricesAreNet = pricesAreNet;
-    ImagesFromDatabase = imagesFromDatabase;
-    DirectWrite = directWrite;
+    ImageFolder = source.imageFolder;
+    Options = TWriterOptions();
+    Options.WithImages = true;
+    Options.DatasetPtr = source.dataset;
+    Options.RecordCount = source.recordCount;
+    Options.PricesAreNet = source.PricesAreNet();
+    Options.ImagesFromDatabase = source.imagesFromDatabase;
+    Options.DirectWrite = source.directWrite;
+}
+
+void TExportRun::Release()
+{
+    Options.DatasetPtr = nullptr;
+    Options.PropertyFilter.clear();
 }
 
 void TExportRun::ReadSettings(const QString& section)
 {
     const QString& settingsFile = m_app.SettingsFile();
     const TIniFile ini(settingsFile);
-    DeepLink = ReadKey(ini, kSettingsSection, SettingsKey::DeepLink);
+    Options.DeepLink = ReadKey(ini, kSettingsSection, SettingsKey::DeepLink);
     PackAsZip = readFormatKey(settingsFile, section, FormatKeys::Zip);
-    ImageUrl = readFormatKey(settingsFile, section, FormatKeys::ImageUrl);
-    if (!ImageUrl.endsWith(QLatin1Char('/'))) {
-        ImageUrl += QLatin1Char('/');
+    Options.ImageUrl = readFormatKey(settingsFile, section, FormatKeys::ImageUrl);
+    if (!Options.ImageUrl.endsWith(QLatin1Char('/'))) {
+        Options.ImageUrl += QLatin1Char('/');
     }
-    ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
+    Options.ImagesOnWebServer = readFormatKey(settingsFile, section, FormatKeys::WebImages);
     KritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
-    PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
-    IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
+    Options.PropertyFilter = KritList.isEmpty() ? QStringList() : KritList.split(QLatin1Char(','));
+    Options.IncludeWithoutShipping = !ReadKey(ini, section, ShippingKeys::OnlyPartsWithShippingCosts);
     // Two defaults on purpose: a missing NoShippingCosts means "shipping costs
     // from the price" to the run, while the options page proposes "free".
-    NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
-    PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
-    ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
-    FreeShipping = ReadKey(ini, section, CsvKeys::FreeShipping) != 0;
-    AddShippingCostToPrice = ReadKey(ini, section, CsvKeys::AddShippingCostToPrice);
+    Options.NoShippingCosts = ReadKey(ini, section, FlagKey{ShippingKeys::NoShippingCosts.name, false});
+    Options.PriceUpdatePercent = ReadKey(ini, section, ShippingKeys::PriceUpdatePercent);
+    Options.ShippingCostsPercent = ReadKey(ini, section, ShippingKeys::ShippingCostsPercent);
+    Options.FreeShipping = ReadKey(ini, section, CsvKeys::FreeShipping) != 0;
+    Options.AddShippingCostToPrice = ReadKey(ini, section, CsvKeys::AddShippingCostToPrice);
 
     SupportFolder = FormatSupportFolder(m_app.SysFolder(), section);
     TemplateFile = findSupportFile(SupportFolder, QStringLiteral("BMECatSpez.ini"));
@@ -118,16 +113,16 @@ void TExportRun::WriterProgress(int percentage, bool& cancel)
 
 bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
 {
-    if (DatasetPtr == nullptr) {
+    if (Options.DatasetPtr == nullptr) {
         return false;
     }
     TDataModImageSource imageSource(m_dataMod);
-    TImagePacker packer(*DatasetPtr);
-    packer.SetRecordCount(RecordCount);
+    TImagePacker packer(*Options.DatasetPtr);
+    packer.SetRecordCount(Options.RecordCount);
     packer.SetMaxImages(MaxImages);
-    packer.SetImagesFromDatabase(ImagesFromDatabase);
+    packer.SetImagesFromDatabase(Options.ImagesFromDatabase);
     packer.SetImageSource(&imageSource);
-    packer.SetImagesOnWebServer(ImagesOnWebServer);
+    packer.SetImagesOnWebServer(Options.ImagesOnWebServer);
     packer.SetImageFolder(ImageFolder);
     packer.SetOnInfo([this](const QString& text) { info(text); });
     // A cancel stops the packing as it stops the writer; the older archive stays.
@@ -135,54 +130,35 @@ bool TExportRun::PackFiles(const QString& exportFile, QString& zipFile)
     return packer.PackFiles(exportFile, zipFile);
 }
 
-bool HasFileWriter(int formatNumber)
-{
-    switch (formatNumber) {
-    case FormatAutoScout:
-    case FormatMotoso:
-    case FormatZedor:
-    case FormatAutoteilePlus:
-    case FormatTeilehaber:
-    case FormatATM:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void TExportRun::RunExport(const QString& section, const QString& outputFile, bool silent, int transactionType)
 {
-    info(kCreatingFile);
+    info(MessageText("lblCreatingFile"));
     m_resultFile.clear();
     m_errorString.clear();
     m_summary.Clear();
     m_exportFileMade = false;
-    const int formatNumber = m_app.GetFormatNumber(section);
-    if (HasFileWriter(formatNumber)) {
+    const FormatTraits& format = FormatTraitsOf(m_app.GetFormatNumber(section));
+    if (format.HasWriter()) {
         removeLeftovers(outputFile);
     }
     m_outputFile = outputFile;
     m_outputBefore = TFileState::Of(outputFile);
     ReadSettings(section);
-    if (DatasetPtr != nullptr) {
-        DatasetPtr->First();
+    if (Options.DatasetPtr != nullptr) {
+        Options.DatasetPtr->First();
     }
     loadMapping();
     m_sources = TArticleSources::FromDataMod(m_dataMod, m_app.SettingsFile());
 
     try {
-        switch (formatNumber) {
-        case FormatAutoScout:
-        case FormatMotoso:
-        case FormatZedor:
-        case FormatAutoteilePlus:
-            runBmeCat(formatNumber, section, outputFile, silent, transactionType);
+        switch (format.family) {
+        case FormatFamily::BmeCat:
+            runBmeCat(format, section, outputFile, silent, transactionType);
             break;
-        case FormatTeilehaber:
-        case FormatATM:
-            runCsv(formatNumber, section, outputFile, silent);
+        case FormatFamily::Csv:
+            runCsv(format, section, outputFile, silent);
             break;
-        default:
+        case FormatFamily::None:
             break; // no writer for this format
         }
     } catch (const WriteError& e) {
@@ -234,47 +210,20 @@ void TExportRun::loadMapping()
 }
 
 void TExportRun::runBmeCat(
-    int formatNumber, const QString& section, const QString& outputFile, bool silent, int transactionType)
+    const FormatTraits& format, const QString& section, const QString& outputFile, bool silent, int transactionType)
 {
     auto writer = std::make_unique<TBMECat>();
     writer->SetTransactionType(transactionType);
     SetStatus(ExportRunning);
 
-    writer->DatasetPtr = DatasetPtr;
-    writer->WithImages = WithImages;
-    writer->DirectWrite = DirectWrite;
-    writer->ImagesFromDatabase = ImagesFromDatabase;
-    writer->ImagesOnWebServer = ImagesOnWebServer;
-    writer->PricesAreNet = PricesAreNet;
-    writer->IncludeWithoutShipping = IncludeWithoutShipping;
-    writer->ShippingCostsPercent = ShippingCostsPercent;
-    writer->NoShippingCosts = NoShippingCosts;
-    writer->PriceUpdatePercent = PriceUpdatePercent;
-    writer->FormatNumber = formatNumber;
-    writer->ImageUrl = ImageUrl;
-    writer->DeepLink = DeepLink;
-    writer->RecordCount = RecordCount;
-    writer->PropertyFilter = PropertyFilter;
+    static_cast<TWriterOptions&>(*writer) = Options;
+    writer->Summary = &m_summary;
+    writer->FormatNumber = format.number;
     writer->KTypeTable = &m_typRef;
     writer->KTypeColumn = QStringLiteral("ktypnr");
-    writer->Summary = &m_summary;
     writer->OnProgress = [this](TBMECat&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
     writer->OnWaiting = OnWaiting;
-    void (*articleWriter)(TBMECat&, TArticleSources&) = nullptr;
-    switch (formatNumber) {
-    case FormatMotoso:
-        articleWriter = WriteMotosoArticle;
-        break;
-    case FormatZedor:
-        articleWriter = WriteZedorArticle;
-        break;
-    case FormatAutoteilePlus:
-        articleWriter = WriteAutoteilePlusArticle;
-        break;
-    default:
-        break;
-    }
-    if (articleWriter != nullptr) {
+    if (const BmeCatArticleWriter articleWriter = BmeCatArticleWriterFor(format.articleWriter)) {
         writer->OnArticle = [this, articleWriter](TBMECat& w) {
             articleWriter(w, m_sources);
             reportDamagedProperties();
@@ -284,7 +233,7 @@ void TExportRun::runBmeCat(
     bool executed = false;
     try {
         writer->ReadSettings(m_app.SettingsFile(), section);
-        if (formatNumber == FormatZedor) {
+        if (format.needsVehicleTypes) {
             const QString typeFile = findSupportFile(SupportFolder, QStringLiteral("ktypnr.dat"));
             if (!fileExists(typeFile)) {
                 m_ui.ShowInfoMessage(FormatText(message("msgFileNotFound"), typeFile));
@@ -306,7 +255,7 @@ void TExportRun::runBmeCat(
     finish(executed, writer->ArticleWritten, outputFile, silent);
 }
 
-void TExportRun::runCsv(int formatNumber, const QString& section, const QString& outputFile, bool silent)
+void TExportRun::runCsv(const FormatTraits& format, const QString& section, const QString& outputFile, bool silent)
 {
     const QString fieldsFile = findSupportFile(SupportFolder, QStringLiteral("fields.dat"));
     if (!fileExists(fieldsFile)) {
@@ -326,23 +275,11 @@ void TExportRun::runCsv(int formatNumber, const QString& section, const QString&
             SetStatus(ExportFailed);
             return;
         }
-        writer->PricesAreNet = PricesAreNet;
-        writer->ImageUrl = ImageUrl;
-        writer->RecordCount = RecordCount;
-        SetStatus(ExportRunning);
-        writer->DatasetPtr = DatasetPtr;
-        writer->ImagesFromDatabase = ImagesFromDatabase;
-        // ATM always buffers its rows.
-        writer->DirectWrite = formatNumber == FormatTeilehaber && DirectWrite;
-        writer->PropertyFilter = PropertyFilter;
-        writer->FreeShipping = FreeShipping;
-        writer->AddShippingCostToPrice = AddShippingCostToPrice;
-        writer->IncludeWithoutShipping = IncludeWithoutShipping;
-        writer->NoShippingCosts = NoShippingCosts;
-        writer->PriceUpdatePercent = PriceUpdatePercent;
-        writer->ShippingCostsPercent = ShippingCostsPercent;
-        writer->Html = TCsvHtml::Standard();
+        static_cast<TWriterOptions&>(*writer) = Options;
         writer->Summary = &m_summary;
+        writer->DirectWrite = format.writesDirectly && Options.DirectWrite;
+        SetStatus(ExportRunning);
+        writer->Html = TCsvHtml::Standard();
         writer->OnProgress = [this](TthCSV&, int percentage, bool& cancel) { WriterProgress(percentage, cancel); };
         writer->OnWaiting = OnWaiting;
         writer->OnArticle = [this](TthCSV& w) {
@@ -432,8 +369,7 @@ void TExportRun::saveSnapshot(TMemTable& table, const QString& textFile)
 {
     const QString error = SaveBinaryCopy(table, textFile);
     if (!error.isEmpty()) {
-        note(QStringLiteral("Hinweis: die Kopie %1 wurde nicht geschrieben (%2); der Export läuft weiter.")
-                 .arg(BinaryCopyName(textFile), error));
+        note(MessageText("msgSnapshotNotWritten", QVariantList{BinaryCopyName(textFile), error}));
     }
 }
 
@@ -447,9 +383,11 @@ void TExportRun::reportDamagedProperties()
     if (bad.isEmpty()) {
         return;
     }
-    const Field* stockNo = DatasetPtr != nullptr ? DatasetPtr->FindField(QStringLiteral("LAGER_NR")) : nullptr;
-    note(QStringLiteral("Hinweis: Teil %1: Eigenschaften mit ungültiger Nummer übersprungen (%2).")
-             .arg(stockNo != nullptr ? stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))));
+    const Field* stockNo =
+        Options.DatasetPtr != nullptr ? Options.DatasetPtr->FindField(QStringLiteral("LAGER_NR")) : nullptr;
+    note(MessageText(
+        "msgBadPropertyIds",
+        QVariantList{stockNo != nullptr ? stockNo->AsString() : QStringLiteral("?"), bad.join(QStringLiteral(", "))}));
 }
 
 QString TExportRun::message(const char* key) const

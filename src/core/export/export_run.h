@@ -1,8 +1,11 @@
 #pragma once
 
 #include "export/article_writers.h"
+#include "export/export_source.h"
 #include "export/export_summary.h"
 #include "export/output_fate.h"
+#include "export/writer_options.h"
+#include "options/format_table.h"
 #include "table/mem_table.h"
 
 #include <QString>
@@ -26,9 +29,6 @@ enum ExportStatus : int
     ExportCancelled = 4,
     ExportFailed = 6,
 };
-
-/** Whether a format number has a file writer (the others can be set up but not exported). */
-bool HasFileWriter(int formatNumber);
 
 /**
  * One export run as the export dialog hosts it: reads the chosen format's
@@ -58,36 +58,19 @@ public:
     InfoCallback OnNote;
 
     int MaxImages = 999;
-    int RecordCount = 0;
-    bool FreeShipping = false;
-    bool AddShippingCostToPrice = true;
-    bool IncludeWithoutShipping = false;
-    bool NoShippingCosts = false;
-    bool WithImages = true;
-    bool DirectWrite = false;
-    bool ImagesFromDatabase = false;
-    bool PricesAreNet = false;
     bool PackAsZip = false;
-    bool ImagesOnWebServer = false;
-    QStringList PropertyFilter;
-    Dataset* DatasetPtr = nullptr; // not owned
-    QString DeepLink;
     QString KritList;
     QString ImageFolder;
     QString TemplateFile;
     QString MappingFile;
-    QString ImageUrl;
     QString SupportFolder;
-    double PriceUpdatePercent = 0;
-    double ShippingCostsPercent = 0;
+    /** What the format's writer gets as one value: the records from Init, the rest from the section. */
+    TWriterOptions Options;
 
     /** The records to export and the caller's settings; called once before the first run. */
-    void Init(Dataset* dataset,
-              int recordCount,
-              const QString& imageFolder,
-              bool pricesAreNet,
-              bool imagesFromDatabase,
-              bool directWrite);
+    void Init(const ExportSource& source);
+    /** Lets go of the records and the run's lists (the owner is going away). */
+    void Release();
 
     /** The format section's run settings, the support folder and its template and mapping files. */
     void ReadSettings(const QString& section);
@@ -146,9 +129,12 @@ private:
     void reportDamagedProperties();
     QString message(const char* key) const;
     void loadMapping();
-    void
-    runBmeCat(int formatNumber, const QString& section, const QString& outputFile, bool silent, int transactionType);
-    void runCsv(int formatNumber, const QString& section, const QString& outputFile, bool silent);
+    void runBmeCat(const FormatTraits& format,
+                   const QString& section,
+                   const QString& outputFile,
+                   bool silent,
+                   int transactionType);
+    void runCsv(const FormatTraits& format, const QString& section, const QString& outputFile, bool silent);
     void finish(bool executed, bool articleWritten, const QString& outputFile, bool silent);
     /** A failed write as the user reads it: a full disk in plain words first, the system's text after it. */
     QString describeWriteError(const WriteError& error) const;

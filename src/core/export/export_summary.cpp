@@ -1,5 +1,6 @@
 #include "export/export_summary.h"
 
+#include "app/messages.h"
 #include "app/win1252.h"
 #include "table/dataset.h"
 
@@ -33,13 +34,13 @@ QString SkipReasonText(SkipReason reason)
 {
     switch (reason) {
     case SkipReason::NoCategory:
-        return QStringLiteral("Keine Kategorie-Zuordnung für den Teilecode");
+        return MessageText("lblSkipNoCategory");
     case SkipReason::NoShippingCosts:
-        return QStringLiteral("Keine Versandkosten (das Format exportiert nur Teile mit Versandkosten)");
+        return MessageText("lblSkipNoShippingCosts");
     case SkipReason::NoArticleWriter:
-        return QStringLiteral("Das Format schreibt keine Artikel");
+        return MessageText("lblSkipNoArticleWriter");
     }
-    return QStringLiteral("Unbekannter Grund %1").arg(static_cast<int>(reason));
+    return MessageText("lblSkipUnknown", QString::number(static_cast<int>(reason)));
 }
 
 void TExportSummary::AddSkipped(const Dataset* dataset, SkipReason reason)
@@ -60,20 +61,18 @@ QMap<SkipReason, int> TExportSummary::byReason() const
 QString TExportSummary::Text() const
 {
     const int count = static_cast<int>(skipped.size());
-    QString text = QStringLiteral("%1 Artikel geschrieben, %2 %3 übersprungen.")
-                       .arg(written)
-                       .arg(count)
-                       .arg(count == 1 ? QStringLiteral("Datensatz") : QStringLiteral("Datensätze"));
+    QString text = MessageText(count == 1 ? "msgSummaryOneSkipped" : "msgSummary",
+                               QVariantList{QString::number(written), QString::number(count)});
     const QMap<SkipReason, int> counts = byReason();
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         text += QStringLiteral("\n  %1: %2").arg(SkipReasonText(it.key())).arg(it.value());
     }
     QStringList sizes;
     if (fileSize >= 0) {
-        sizes << QStringLiteral("Exportdatei %1").arg(bytes(fileSize));
+        sizes << MessageText("lblSummaryExportFile", bytes(fileSize));
     }
     if (archiveSize >= 0) {
-        sizes << QStringLiteral("ZIP-Archiv %1").arg(bytes(archiveSize));
+        sizes << MessageText("lblSummaryArchive", bytes(archiveSize));
     }
     if (!sizes.isEmpty()) {
         text += QLatin1Char('\n') + sizes.join(QStringLiteral(", "));
@@ -85,14 +84,19 @@ bool TExportSummary::SaveCsv(const QString& file, QString* error) const
 {
     QByteArray out;
     appendWin1252(out, QStringLiteral("Lager-Nr.;Grund\r\n"));
+    // The reasons' texts come from the message file: read once per reason, not once per record.
+    QMap<SkipReason, QString> reasons;
     for (const TSkippedRecord& record : skipped) {
-        appendWin1252(out,
-                      csvValue(record.stockNo) + QLatin1Char(';') + csvValue(record.Text()) + QStringLiteral("\r\n"));
+        auto reason = reasons.find(record.reason);
+        if (reason == reasons.end()) {
+            reason = reasons.insert(record.reason, csvValue(record.Text()));
+        }
+        appendWin1252(out, csvValue(record.stockNo) + QLatin1Char(';') + *reason + QStringLiteral("\r\n"));
     }
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
         if (error != nullptr) {
-            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(file, save.errorString());
+            *error = MessageText("msgFileNotWritten", QVariantList{file, save.errorString()});
         }
         return false;
     }

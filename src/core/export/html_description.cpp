@@ -1,6 +1,7 @@
 #include "export/html_description.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/paths.h"
 #include "app/string_utils.h"
 #include "app/win1252.h"
@@ -260,13 +261,11 @@ bool LoadHtmlTemplate(const QString& supportFolder, QString& templateText)
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(
-            QStringLiteral("Die Vorlagendatei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgTemplateNotOpened", QVariantList{fileName, file.errorString()}));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw AppError(
-            QStringLiteral("Die Vorlagendatei %1 kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgTemplateNotRead", QVariantList{fileName, file.errorString()}));
     }
     templateText = decodeWin1252(bytes);
     return true;

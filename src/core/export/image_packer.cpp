@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/image_files.h"
+#include "app/messages.h"
 #include "app/output_target.h"
 #include "app/paths.h"
 #include "app/write_error.h"
@@ -18,8 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
@@ -39,9 +40,6 @@ void TDataModImageSource::SaveImagesFromDb(int stockNo, const QString& folder, i
 }
 
 namespace {
-
-const QString kCollectingText = QStringLiteral("Bilder werden hinzugefügt...");
-const QString kPackingText = QStringLiteral("Dateien werden gepackt...");
 
 /**
  * Looks picture names up in one folder the way Windows would: the exact
@@ -117,8 +115,7 @@ private:
 
 [[noreturn]] void throwPackError(const QString& zipFile, const QString& reason, bool diskFull = false)
 {
-    throw WriteError(
-        QStringLiteral("Die ZIP-Datei %1 kann nicht erstellt werden: %2").arg(zipFile, reason), zipFile, diskFull);
+    throw WriteError(MessageText("msgZipNotMade", QVariantList{zipFile, reason}), zipFile, diskFull);
 }
 
 /** Whether libzip stopped because the disk had no room left (it keeps the system's error number). */
@@ -234,14 +231,14 @@ QStringList TImagePacker::collectImages(const QString& exportFile, const QString
     if (m_imagesOnWebServer) {
         return paths;
     }
-    info(kCollectingText);
+    info(MessageText("lblAddingImages"));
     // An empty image folder would mean the program's working folder: nothing is looked up there.
     const QString folder = resolvePathCaseInsensitive(normalizeSeparators(m_imageFolder));
     FolderLookup lookup(folder, [this] { keepAlive(); });
     Field* stockNoField = m_imagesFromDatabase ? &m_dataset.FieldByName(QStringLiteral("LAGER_NR")) : nullptr;
     Field* imageField = m_imagesFromDatabase ? nullptr : &m_dataset.FieldByName(QStringLiteral("ImageFileName"));
     if (m_imagesFromDatabase && !m_imageSource) {
-        throw AppError(QStringLiteral("Die Bilddatenbank ist nicht verbunden."));
+        throw AppError(MessageText("msgImageDbNotConnected"));
     }
 
     qint64 n = 0;
@@ -293,7 +290,7 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
     }
     const QStringList images = collectImages(exportFile, target);
 
-    info(kPackingText);
+    info(MessageText("lblPackingFiles"));
     progress(0);
     const QFileInfo exportInfo(exportFile);
     if (!exportInfo.isFile()) {
@@ -301,7 +298,7 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
             target,
             exportInfo.exists()
                 ? QStringLiteral("%1 ist keine gewöhnliche Datei und kann nicht gepackt werden.").arg(exportFile)
-                : QStringLiteral("Die Datei %1 ist nicht vorhanden.").arg(exportFile));
+                : MessageText("msgFileMissing", exportFile));
     }
 
     // ZIP_TRUNCATE starts a new archive instead of updating an older one.
@@ -385,8 +382,10 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         nullptr,
         &state);
     zip_register_cancel_callback_with_state(
-        archive.get(), [](zip_t*, void* data) { return static_cast<CloseState*>(data)->cancel.load() ? 1 : 0; },
-        nullptr, &state);
+        archive.get(),
+        [](zip_t*, void* data) { return static_cast<CloseState*>(data)->cancel.load() ? 1 : 0; },
+        nullptr,
+        &state);
     auto closing = std::async(std::launch::async, [zip = archive.get(), &state] {
         const int result = zip_close(zip);
         const std::lock_guard lock(state.mutex);
@@ -410,7 +409,8 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         using namespace std::chrono_literals;
         std::unique_lock lock(state.mutex);
         while (!state.finished) {
-            const bool news = state.changed.wait_for(lock, 20ms, [&state] { return state.finished || state.pending >= 0; });
+            const bool news =
+                state.changed.wait_for(lock, 20ms, [&state] { return state.finished || state.pending >= 0; });
             if (state.finished) {
                 break;
             }

@@ -1,6 +1,7 @@
 #include "export/line_output.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/output_target.h"
 #include "app/win1252.h"
 #include "app/write_error.h"
@@ -19,16 +20,13 @@ constexpr qsizetype kBlockSize = 1 << 16;
 // target is where the bytes go: the free space there tells whether the disk is full.
 WriteError cannotWrite(const QString& fileName, const QString& target, const QString& reason, qint64 bytes)
 {
-    return WriteError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(fileName, reason),
-                      target,
-                      NoRoomFor(target, bytes));
+    return WriteError(
+        MessageText("msgCannotWriteInto", QVariantList{fileName, reason}), target, NoRoomFor(target, bytes));
 }
 
 WriteError cannotCreate(const QString& fileName, const QString& target, const QString& reason)
 {
-    return WriteError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, reason),
-                      target,
-                      NoRoomFor(target, 1));
+    return WriteError(MessageText("msgFileNotMade", QVariantList{fileName, reason}), target, NoRoomFor(target, 1));
 }
 
 } // namespace

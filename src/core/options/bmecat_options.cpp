@@ -6,24 +6,7 @@
 
 BmeCatFrameKind BmeCatFrameKindFor(int formatNumber)
 {
-    BmeCatFrameKind kind;
-    switch (formatNumber) {
-    case FormatAutoScout:
-        kind.shipping = false;
-        kind.partProperties = false;
-        kind.clearsKritList = true;
-        break;
-    case FormatZedor:
-        kind.registration = false;
-        break;
-    case FormatAutoteilePlus:
-        kind.partProperties = false;
-        kind.clearsKritList = true;
-        break;
-    default:
-        break;
-    }
-    return kind;
+    return FormatTraitsOf(formatNumber).bmeCatPage;
 }
 
 BmeCatOptions LoadBmeCatOptions(const TIniFile& ini,

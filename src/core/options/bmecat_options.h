@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/setting_key.h"
+#include "options/format_table.h"
 
 #include <QString>
 
@@ -23,16 +24,7 @@ inline constexpr TextKey CatalogId{"CatalogId", "1"};
 
 } // namespace BmeCatKeys
 
-/** What the options of the four BMEcat formats have, by format number. */
-struct BmeCatFrameKind
-{
-    bool registration = true;    // SupplierId and SupplierName (group " Registrierdaten")
-    bool shipping = true;        // page "Versandkosten"
-    bool partProperties = true;  // page "Kriterien"
-    bool clearsKritList = false; // the format exports no criteria: every save empties KritList
-};
-
-/** The kind of the BMEcat format formatNumber (1, 2, 6 or 7); other numbers get Motoso's. */
+/** The kind of the BMEcat format formatNumber (1, 2, 6 or 7) from the format table; other numbers get Motoso's. */
 BmeCatFrameKind BmeCatFrameKindFor(int formatNumber);
 
 /** The values of the page "Allgemein". */

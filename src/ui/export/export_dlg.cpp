@@ -16,6 +16,7 @@
 #include "options/export_folder.h"
 #include "options/format_choice.h"
 #include "options/format_registry.h"
+#include "options/format_table.h"
 #include "options/ftp_options.h"
 #include "options/setup_dlg.h"
 #include "table/dataset.h"
@@ -32,7 +33,6 @@
 namespace {
 
 const QString kPlacementSection = LayoutSection::ExportDlg;
-const QString kReportFilter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
 
 // Texts one after the other with an empty line between them; empty ones are left out.
 QString joinParagraphs(const QStringList& texts, const QString& separator = QStringLiteral("\n\n"))
@@ -60,6 +60,7 @@ TExportDlg::TExportDlg(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
     , m_app(app)
     , m_data(data)
     , m_ui(ui)
+    , m_session(app)
 {
     m_form->setupUi(this);
     m_fileFrame = new TFileCreateFrame(app, data, ui, m_form->frameHost);
@@ -139,9 +140,9 @@ void TExportDlg::LoadFormatSettings(const QString& section)
     m_exportPath = UsableExportFolder(settings, m_app.DataFolder(), section);
     m_form->edtFileName->setText(
         QStringLiteral("%1%2.%3").arg(m_exportPath, QStringLiteral("unbenannt"), m_defaultExt));
-    m_transferAfterwards = readFormatKey(settings, section, FormatKeys::Transfer)
-                           && readFormatKey(settings, section, FtpKeys::AutoStart);
-    m_previewOffered = m_app.GetFormatNumber(section) == FormatEBay
+    m_transferAfterwards =
+        readFormatKey(settings, section, FormatKeys::Transfer) && readFormatKey(settings, section, FtpKeys::AutoStart);
+    m_previewOffered = FormatTraitsOf(m_app.GetFormatNumber(section)).offersPreview
                        && QFileInfo(findSupportFile(m_supportFolder, QStringLiteral("vorlage.html"))).isFile();
     m_form->btnPreview->setVisible(m_previewOffered && m_form->btnStart->isVisible());
     LoadFormatImage(m_form->Image, m_app, section);
@@ -173,7 +174,7 @@ void TExportDlg::setChoiceEnabled(bool enabled)
 
 bool TExportDlg::Working() const
 {
-    return m_inRun || m_inTransfer || m_fileFrame->Status() == ExportRunning || m_ftpFrame->Status() == FtpTransferring;
+    return m_session.Working() || m_fileFrame->Status() == ExportRunning || m_ftpFrame->Status() == FtpTransferring;
 }
 
 void TExportDlg::updateStart()
@@ -195,7 +196,7 @@ void TExportDlg::changeEvent(QEvent* event)
 void TExportDlg::btnStartClick()
 {
     updateStart();
-    if (Working() || m_finished || !m_form->btnStart->isEnabled() || m_currentSection.isEmpty()) {
+    if (Working() || m_session.Ended() || !m_form->btnStart->isEnabled() || m_currentSection.isEmpty()) {
         return;
     }
     const QString file = m_form->edtFileName->text().trimmed();
@@ -208,33 +209,31 @@ void TExportDlg::btnStartClick()
 
 void TExportDlg::btnPreviewClick()
 {
-    if (Working() || m_finished || m_currentSection.isEmpty()) {
+    if (Working() || m_session.Ended() || m_currentSection.isEmpty()) {
         return;
     }
     runExport(folderPart(m_form->edtFileName->text().trimmed()) + QStringLiteral("temp.csv"), false);
 }
 
-void TExportDlg::runExport(const QString& fileName, bool silent)
+void TExportDlg::runExport(const QString& fileName, bool uploadAfterwards)
 {
     if (!HasFileWriter(m_app.GetFormatNumber(m_currentSection))) {
-        m_ui.ShowErrorMessage(QStringLiteral("Für das Exportformat %1 gibt es noch keine Exportfunktion.")
-                                  .arg(m_form->cbExportFormat->currentText()));
+        m_ui.ShowErrorMessage(FormatText(message("msgNoExportFunction"), m_form->cbExportFormat->currentText()));
         return;
     }
-    m_inRun = true;
-    m_endStatus = ExportNotStarted;
-    m_endFile.clear();
-    m_fileFrame->RunExport(m_currentSection, fileName, silent, m_form->cbMode->currentIndex());
-    m_inRun = false;
-    if (m_endStatus != ExportNotStarted) {
-        runEnded(m_endStatus, m_endFile);
+    if (!m_session.BeginExport(uploadAfterwards)) {
+        return;
     }
+    // The success message is left out when an upload follows.
+    m_fileFrame->RunExport(m_currentSection, fileName, uploadAfterwards, m_form->cbMode->currentIndex());
+    present(m_session.EndExport(m_fileFrame->Status(),
+                                m_fileFrame->ResultFile(),
+                                m_fileFrame->ErrorString(),
+                                m_fileFrame->Run().OutputFateText()));
 }
 
-// Statuses that end a run are taken up when the run has returned: a message
-// box or a closing dialog in the middle of the writer's progress call would
-// leave it half-way under a window that is going away.
-void TExportDlg::FileCreateStatus(int status, const QString& resultFile)
+// Statuses that end a run are taken up by the session when the run has returned.
+void TExportDlg::FileCreateStatus(int status, const QString&)
 {
     const bool running = status == ExportRunning;
     setCommandButtonsVisible(!running);
@@ -243,46 +242,28 @@ void TExportDlg::FileCreateStatus(int status, const QString& resultFile)
         m_form->btnCancel->setFocus();
         return;
     }
-    if (m_inRun) {
-        // A cancel stays a cancel, whatever the writer reports on its way out.
-        if (m_endStatus != ExportCancelled) {
-            m_endStatus = status;
-            m_endFile = resultFile;
-        }
-        return;
-    }
-    runEnded(status, resultFile);
+    m_session.RunStatus(status);
 }
 
-void TExportDlg::runEnded(int status, const QString& resultFile)
+void TExportDlg::present(const SessionReport& report)
 {
-    switch (status) {
-    case ExportFinished:
+    if (report.kind == SessionReport::Kind::Info) {
+        m_ui.ShowInfoMessage(report.Text());
+    } else if (report.kind == SessionReport::Kind::Error) {
+        m_ui.ShowErrorMessage(report.Text());
+    }
+    if (report.showSummary) {
         showSummary();
-        if (m_transferAfterwards) {
-            m_transferFile = resultFile;
-            startTransfer();
-        } else {
-            finishWith(Accepted);
-        }
-        break;
-    case ExportEmpty:
-        m_ui.ShowInfoMessage(message("msgEmptyFile"));
-        showSummary();
-        finishWith(Rejected);
-        break;
-    case ExportCancelled:
-        // What became of the file: nobody should upload an older file believing it new.
-        m_ui.ShowInfoMessage(joinParagraphs({message("msgExportCancel"), m_fileFrame->Run().OutputFateText()}));
+    }
+    if (!report.summaryLine.isEmpty()) {
+        addSummaryLine(report.summaryLine);
+    }
+    if (report.closes) {
         done(Rejected);
-        break;
-    case ExportFailed:
-        m_ui.ShowErrorMessage(joinParagraphs(
-            {message("msgExportError"), m_fileFrame->ErrorString(), m_fileFrame->Run().OutputFateText()}));
-        done(Rejected);
-        break;
-    default:
-        break;
+    } else if (m_session.UploadDue()) {
+        startTransfer();
+    } else if (m_session.Ended()) {
+        finish();
     }
 }
 
@@ -292,30 +273,12 @@ void TExportDlg::startTransfer()
     // The upload panel is taller than the file panel: the summary keeps its room.
     fitToContents();
     m_ftpFrame->LoadSettings(m_currentSection);
-    m_inTransfer = true;
-    m_ftpFrame->Upload(m_transferFile);
-    m_inTransfer = false;
-    switch (m_ftpFrame->Status()) {
-    case FtpComplete:
-        m_ui.ShowInfoMessage(FormatText(message("msgTransferComplete"), QFileInfo(m_transferFile).fileName()));
-        finishWith(Accepted);
-        break;
-    case FtpCancelRequested:
-        done(Rejected);
-        break;
-    case TftpTransferFrame::FtpTransferFailed:
-        m_ui.ShowErrorMessage(m_ftpFrame->ErrorString());
-        // The failure stays in the dialog after the message box has gone.
-        addSummaryLine(joinParagraphs(
-            {FormatText(message("msgUploadFailed"), m_transferFile), m_ftpFrame->ErrorString()}, QStringLiteral("\n")));
-        finishWith(Rejected);
-        break;
-    default:
-        // Settings incomplete: the panel has said what is missing.
-        addSummaryLine(FormatText(message("msgUploadFailed"), m_transferFile));
-        finishWith(Rejected);
-        break;
+    const QString file = m_fileFrame->ResultFile();
+    if (!m_session.BeginUpload(file)) {
+        return;
     }
+    m_ftpFrame->Upload(file);
+    present(m_session.EndUpload(UploadEndOf(m_ftpFrame->Status()), m_ftpFrame->ErrorString()));
 }
 
 void TExportDlg::TransferStatus(int status)
@@ -406,21 +369,24 @@ void TExportDlg::relayout()
     layout()->activate();
 }
 
-void TExportDlg::finishWith(int result)
+void TExportDlg::finish()
 {
-    m_finished = true;
-    m_finalResult = result;
     setCommandButtonsVisible(false);
     m_form->btnHelp->show();
     setChoiceEnabled(false);
-    m_form->btnCancel->setText(QStringLiteral("&Schließen"));
+    m_form->btnCancel->setText(message("lblCloseButton"));
     m_form->btnCancel->setDefault(true);
     m_form->btnCancel->setFocus();
 }
 
+int TExportDlg::finalResult() const
+{
+    return m_session.Succeeded() ? Accepted : Rejected;
+}
+
 void TExportDlg::btnCancelClick()
 {
-    if (m_inRun && m_fileFrame->Status() == ExportRunning) {
+    if (m_session.Step() == SessionStep::Exporting && m_fileFrame->Status() == ExportRunning) {
         if (m_ui.AskQuestion(message("msgCancelExport")) == DialogResult::Yes
             && m_fileFrame->Status() == ExportRunning) {
             m_fileFrame->SetStatus(ExportCancelled);
@@ -428,9 +394,9 @@ void TExportDlg::btnCancelClick()
         return;
     }
     // Also while the upload is still connecting: the engine stops that too.
-    if (m_inTransfer && m_ftpFrame->Status() != FtpCancelRequested) {
-        if (m_ui.AskQuestion(message("msgCancelExport")) == DialogResult::Yes && m_inTransfer
-            && m_ftpFrame->Status() != FtpCancelRequested) {
+    if (m_session.Step() == SessionStep::Uploading && m_ftpFrame->Status() != FtpCancelRequested) {
+        if (m_ui.AskQuestion(message("msgCancelExport")) == DialogResult::Yes
+            && m_session.Step() == SessionStep::Uploading && m_ftpFrame->Status() != FtpCancelRequested) {
             m_ftpFrame->SetStatus(FtpCancelRequested);
         }
         return;
@@ -438,7 +404,7 @@ void TExportDlg::btnCancelClick()
     if (Working()) {
         return; // a run on its way out; it closes the dialog itself when it must
     }
-    done(m_finished ? m_finalResult : Rejected);
+    done(m_session.Ended() ? finalResult() : Rejected);
 }
 
 void TExportDlg::reject()
@@ -494,8 +460,8 @@ void TExportDlg::btnSaveReportClick()
     const TExportSummary& summary = m_fileFrame->Run().Summary();
     const QFileInfo exportFile(m_form->edtFileName->text().trimmed());
     const QString folder = folderPart(exportFile.filePath());
-    QString file = folder + exportFile.completeBaseName() + QStringLiteral("-übersprungen.csv");
-    if (!m_ui.SelectSaveFile(file, folder, kReportFilter)) {
+    QString file = folder + exportFile.completeBaseName() + message("lblSkippedReportSuffix");
+    if (!m_ui.SelectSaveFile(file, folder, message("lblSkippedReportFilter"))) {
         return;
     }
     if (QFileInfo(file).suffix().isEmpty()) {
@@ -522,25 +488,18 @@ void TExportDlg::storePlacement() const
     if (m_sizeBeforeFit && !placement.maximized) {
         placement.geometry.setSize(*m_sizeBeforeFit);
     }
-    placement.Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
+    placement.Save(m_app.DialogLayoutFile(),
+                   kPlacementSection); // a lost placement is no reason to keep the dialog open
 }
 
-int ShowExportDialog(QWidget* owner,
-                     const TAppMod& app,
-                     TDataMod& data,
-                     UserInteraction& ui,
-                     Dataset* dataset,
-                     int recordCount,
-                     const QString& imageFolder,
-                     bool pricesAreNet,
-                     bool imagesFromDatabase,
-                     bool directWrite)
+int ShowExportDialog(
+    QWidget* owner, const TAppMod& app, TDataMod& data, UserInteraction& ui, const ExportSource& source)
 {
-    if (dataset == nullptr || !dataset->Active() || dataset->IsEmpty()) {
+    if (source.dataset == nullptr || !source.dataset->Active() || source.dataset->IsEmpty()) {
         return QDialog::Rejected;
     }
     TExportDlg dlg(app, data, ui, owner);
-    dlg.FileCreateFrame()->Init(dataset, recordCount, imageFolder, pricesAreNet, imagesFromDatabase, directWrite);
+    dlg.FileCreateFrame()->Init(source);
     const int result = dlg.exec();
     dlg.FileCreateFrame()->Done();
     return result;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "export/export_session.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 
-class Dataset;
+struct ExportSource;
 class TAppMod;
 class TDataMod;
 class TFileCreateFrame;
@@ -57,7 +59,7 @@ public:
     const QString& ExportPath() const { return m_exportPath; }
     bool TransferAfterwards() const { return m_transferAfterwards; }
     /** The file handed to the upload: the export file or its ZIP archive. */
-    const QString& TransferFile() const { return m_transferFile; }
+    const QString& TransferFile() const { return m_session.ResultFile(); }
     /** Whether a run is under way (export or upload): closing is refused then. */
     bool Working() const;
 
@@ -84,8 +86,9 @@ private:
     void cbExportFormatPropertiesChange(int index);
     void FileCreateStatus(int status, const QString& resultFile);
     void TransferStatus(int status);
-    void runExport(const QString& fileName, bool silent);
-    void runEnded(int status, const QString& resultFile);
+    void runExport(const QString& fileName, bool uploadAfterwards);
+    /** Tells the user how a step ended and goes on: upload, stay with the summary, or close. */
+    void present(const SessionReport& report);
     void startTransfer();
     void showSummary();
     /** One more paragraph under the summary (the upload's failure). */
@@ -93,8 +96,10 @@ private:
     /** Grows the dialog so the summary shows in full, within the screen; beyond that it scrolls. */
     void fitToContents();
     void relayout();
-    /** The summary stays: only Help, the report button and "Schließen" remain; closing gives result. */
-    void finishWith(int result);
+    /** The summary stays: only Help, the report button and "Schließen" remain. */
+    void finish();
+    /** What closing the ended dialog returns: Accepted when the file was made and, where due, uploaded. */
+    int finalResult() const;
     void setCommandButtonsVisible(bool visible);
     /** Format, file name and its browse button. */
     void setChoiceEnabled(bool enabled);
@@ -113,7 +118,6 @@ private:
 
     bool m_transferAfterwards = false;
     QStringList m_sections;
-    QString m_transferFile;
     QString m_fileFilter;
     QString m_exportPath;
     QString m_defaultExt;
@@ -121,29 +125,14 @@ private:
     QString m_currentSection;
 
     bool m_previewOffered = false;
-    bool m_inRun = false;       // RunExport of the panel has not returned yet
-    bool m_inTransfer = false;  // Upload of the panel has not returned yet
-    int m_endStatus = 0;        // the run's final status, handled when RunExport returns
-    QString m_endFile;          // the run's result file
-    bool m_pendingTransfer = false;
-    bool m_finished = false;    // the summary is shown; the dialog only closes now
-    int m_finalResult = Rejected;
+    ExportSession m_session; // the run and the upload: which step, how it ended, what is said
     // The size before the summary made the dialog grow: that grown size fits one run's summary only.
     std::optional<QSize> m_sizeBeforeFit;
 };
 
 /**
- * Opens the export dialog over the records of dataset when it is open and
- * holds at least one record; the other arguments go to the file-creation
- * panel. Returns the dialog's result, or Rejected when it was not shown.
+ * Opens the export dialog over the records of the source when its dataset
+ * is open and holds at least one record. Returns the dialog's result, or Rejected when it was not shown.
  */
-int ShowExportDialog(QWidget* owner,
-                     const TAppMod& app,
-                     TDataMod& data,
-                     UserInteraction& ui,
-                     Dataset* dataset,
-                     int recordCount,
-                     const QString& imageFolder,
-                     bool pricesAreNet,
-                     bool imagesFromDatabase,
-                     bool directWrite);
+int ShowExportDialog(
+    QWidget* owner, const TAppMod& app, TDataMod& data, UserInteraction& ui, const ExportSource& source);

@@ -5,15 +5,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 
-
 #include <exception>
-
-namespace {
-
-// Pending events are let through at most this often while a run works.
-
-} // namespace
-
 TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInteraction& ui, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TFileCreateFrame>())
@@ -44,20 +36,14 @@ TFileCreateFrame::TFileCreateFrame(const TAppMod& app, TDataMod& data, UserInter
 
 TFileCreateFrame::~TFileCreateFrame() = default;
 
-void TFileCreateFrame::Init(Dataset* dataset,
-                            int recordCount,
-                            const QString& imageFolder,
-                            bool pricesAreNet,
-                            bool imagesFromDatabase,
-                            bool directWrite)
+void TFileCreateFrame::Init(const ExportSource& source)
 {
-    m_run.Init(dataset, recordCount, imageFolder, pricesAreNet, imagesFromDatabase, directWrite);
+    m_run.Init(source);
 }
 
 void TFileCreateFrame::Done()
 {
-    m_run.DatasetPtr = nullptr;
-    m_run.PropertyFilter.clear();
+    m_run.Release();
 }
 
 void TFileCreateFrame::RunExport(const QString& section, const QString& fileName, bool silent, int transactionType)

@@ -44,12 +44,7 @@ public:
     ~TFileCreateFrame() override;
 
     /** The records to export and the caller's settings; called once before the dialog is shown. */
-    void Init(Dataset* dataset,
-              int recordCount,
-              const QString& imageFolder,
-              bool pricesAreNet,
-              bool imagesFromDatabase,
-              bool directWrite);
+    void Init(const ExportSource& source);
     /** Lets go of the dataset and the run's lists; called when the dialog is destroyed. */
     void Done();
 

@@ -73,8 +73,8 @@ TPartPropertyVarListDlg::TPartPropertyVarListDlg(TAppMod& app, TDataMod& data, Q
     const int nameColumn = m_tblProperties.FieldByName(QStringLiteral("KRIT_BEZ")).Index();
     const int varColumn = m_tblProperties.FieldByName(kVarName).Index();
     const int changedColumn = m_tblProperties.FieldByName(kChanged).Index();
-    m_model->SetColumnCaption(nameColumn, QStringLiteral("Kriterium"));
-    m_model->SetColumnCaption(varColumn, QStringLiteral("Platzhalter"));
+    m_model->SetColumnCaption(nameColumn, m_app.GetMessageText(QStringLiteral("lblCriterionColumn")));
+    m_model->SetColumnCaption(varColumn, m_app.GetMessageText(QStringLiteral("lblPlaceholderColumn")));
     m_model->SetColumnCaption(changedColumn, QString());
 
     const QIcon marker =
@@ -120,8 +120,7 @@ void TPartPropertyVarListDlg::grdPropertiesDblClick(const QModelIndex& index)
     if (!index.isValid()) {
         return;
     }
-    const QString placeholder =
-        m_tblProperties.CellText(index.row(), m_tblProperties.FieldByName(kVarName).Index());
+    const QString placeholder = m_tblProperties.CellText(index.row(), m_tblProperties.FieldByName(kVarName).Index());
     QGuiApplication::clipboard()->setText(placeholder);
     m_ui->lblInfo->setText(FormatText(m_app.GetMessageText(QStringLiteral("msgPlaceholderCopied")), placeholder));
 }
@@ -133,7 +132,8 @@ void TPartPropertyVarListDlg::restorePlacement()
 
 void TPartPropertyVarListDlg::storePlacement() const
 {
-    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(), kPlacementSection); // a lost placement is no reason to keep the dialog open
+    WindowPlacementOf(*this).Save(m_app.DialogLayoutFile(),
+                                  kPlacementSection); // a lost placement is no reason to keep the dialog open
 }
 
 void ShowPlaceholderList(TAppMod& app, TDataMod& data, QWidget* parent)

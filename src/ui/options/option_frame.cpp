@@ -4,6 +4,7 @@
 #include "app/app_mod.h"
 #include "app/user_interaction.h"
 #include "options/format_registry.h"
+#include "options/format_table.h"
 #include "options/part_ref_edit_dlg.h"
 
 TOptionFrame::TOptionFrame(const OptionContext& context, int formatNumber, QWidget* parent)
@@ -18,7 +19,7 @@ void TOptionFrame::EditMapping(const QString& mappingFile, const QString& catego
     try {
         // The eBay texts are the window's own; another marketplace lends it its caption (or its section's name).
         QString marketplace;
-        if (m_tag != FormatEBay) {
+        if (!FormatTraitsOf(m_tag).ownMappingTexts) {
             marketplace = readFormatKey(m_context.app.SettingsFile(), m_section, FormatKeys::Caption);
             if (marketplace.isEmpty()) {
                 marketplace = m_section;

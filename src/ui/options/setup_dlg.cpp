@@ -11,6 +11,7 @@
 #include "app/window_geometry.h"
 #include "db/data_mod.h"
 #include "options/format_registry.h"
+#include "options/format_table.h"
 #include "options/option_frames.h"
 
 #include <QIntValidator>
@@ -29,24 +30,7 @@
 namespace {
 
 const QString kPlacementSection = LayoutSection::SetupDlg;
-
-// Help offset of each page (added to the dialog's help context), by page index.
-constexpr std::array<int, TSetupDlg::kPageCount> kHelpOffsets = {1, 1, 3, 4, 2, 5, 6, 7, 8, 9};
-
-QWidget* formatPage(const Ui::TSetupDlg& form, int index)
-{
-    const std::array<QWidget*, TSetupDlg::kPageCount> pages = {form.tsProgram,
-                                                               form.tsFormat1,
-                                                               form.tsFormat2,
-                                                               form.tsFormat3,
-                                                               form.tsFormat4,
-                                                               form.tsFormat5,
-                                                               form.tsFormat6,
-                                                               form.tsFormat7,
-                                                               form.tsFormat8,
-                                                               form.tsFormat9};
-    return pages[static_cast<std::size_t>(index)];
-}
+static_assert(TSetupDlg::kPageCount == 1 + kLastFormatNumber, "page 0 and one page per format number");
 
 void selectCriterion(QComboBox* box, const QString& id)
 {
@@ -175,20 +159,27 @@ TSetupDlg::~TSetupDlg() = default;
 
 void TSetupDlg::loadFormatPages(const FrameFactory& makeFrame)
 {
+    // One page per format of the table, at the index of its number (page 0 is "Programm"); a
+    // format the registry does not list keeps its page hidden, so the numbers stay the indexes.
+    for (const FormatTraits& format : FormatTable()) {
+        auto* page = new QWidget(m_form->pcMain);
+        page->setObjectName(QStringLiteral("tsFormat%1").arg(format.number));
+        page->setLayout(new QVBoxLayout(page));
+        m_form->pcMain->insertTab(format.number, page, QString());
+        m_form->pcMain->setTabVisible(format.number, false);
+    }
     const QString settingsFile = m_app.SettingsFile();
-    std::array<bool, kPageCount> listed{};
-    listed[0] = true;
     for (const ExportFormatEntry& format : readExportFormats(settingsFile)) {
         const int n = format.number;
-        if (n < kFirstFormatNumber || n > kLastFormatNumber || listed[static_cast<std::size_t>(n)]) {
+        if (n < kFirstFormatNumber || n > kLastFormatNumber || m_form->pcMain->isTabVisible(n)) {
             continue; // a number without a page, or a page already given to an earlier entry
         }
-        listed[static_cast<std::size_t>(n)] = true;
         const QString caption = readFormatKey(settingsFile, format.section, FormatKeys::Caption);
         m_form->pcMain->setTabText(n, caption);
+        m_form->pcMain->setTabVisible(n, true);
         m_form->cbExportFormat->addItem(caption);
 
-        QWidget* page = formatPage(*m_form, n);
+        QWidget* page = m_form->pcMain->widget(n);
         std::unique_ptr<TOptionFrame> frame = makeFrame(n, m_context, page);
         if (!frame) {
             continue;
@@ -208,9 +199,6 @@ void TSetupDlg::loadFormatPages(const FrameFactory& makeFrame)
         }
         page->layout()->addWidget(frame.get());
         m_frames[static_cast<std::size_t>(n)] = frame.release(); // owned by the page from here
-    }
-    for (int n = kFirstFormatNumber; n <= kLastFormatNumber; ++n) {
-        m_form->pcMain->setTabVisible(n, listed[static_cast<std::size_t>(n)]);
     }
 }
 
@@ -330,8 +318,9 @@ TOptionFrame* TSetupDlg::FrameOf(int pageIndex) const
 
 int TSetupDlg::HelpContext() const
 {
+    // Page 0 "Programm" shares its topic with the first format's.
     const int page = m_form->pcMain->currentIndex();
-    return kHelpContext + (page >= 0 && page < kPageCount ? kHelpOffsets[static_cast<std::size_t>(page)] : 0);
+    return kHelpContext + (page == 0 ? 1 : FormatTraitsOf(page).helpOffset);
 }
 
 bool TSetupDlg::checkFolders()

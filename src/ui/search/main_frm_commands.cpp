@@ -8,6 +8,7 @@
 #include "app/format.h"
 #include "app/user_interaction.h"
 #include "export/export_dlg.h"
+#include "export/export_source.h"
 #include "export/part_property_var_list_dlg.h"
 #include "options/setup_dlg.h"
 #include "search/export_grid.h"
@@ -374,12 +375,12 @@ void TMainFrm::StartExport()
                      m_app,
                      m_data,
                      m_userInteraction,
-                     &m_tblExport,
-                     m_tblExport.RecordCount(),
-                     m_settings.imagePath,
-                     false,
-                     m_settings.imagesFromDb,
-                     m_settings.forceWrite);
+                     ExportSource{.kind = ExportSource::Kind::ExportList,
+                                  .dataset = &m_tblExport,
+                                  .recordCount = m_tblExport.RecordCount(),
+                                  .imageFolder = m_settings.imagePath,
+                                  .imagesFromDatabase = m_settings.imagesFromDb,
+                                  .directWrite = m_settings.forceWrite});
     // The run walked the list; the grid starts at its top again.
     gridToFirstRow();
 }
@@ -417,12 +418,12 @@ void TMainFrm::exportCompleteItemClick()
                      m_app,
                      m_data,
                      m_userInteraction,
-                     rows,
-                     stock.RecordCount(),
-                     m_settings.imagePath,
-                     true,
-                     m_settings.imagesFromDb,
-                     m_settings.forceWrite);
+                     ExportSource{.kind = ExportSource::Kind::WholeStock,
+                                  .dataset = rows,
+                                  .recordCount = stock.RecordCount(),
+                                  .imageFolder = m_settings.imagePath,
+                                  .imagesFromDatabase = m_settings.imagesFromDb,
+                                  .directWrite = m_settings.forceWrite});
 }
 
 void TMainFrm::ItemTransClick()
@@ -462,8 +463,8 @@ void TMainFrm::OfferListRecovery()
     const RecoveryCopy::Found found = m_recovery->Find();
     const auto keepAside = [this](const QString& fault) {
         const QString kept = m_recovery->KeepAside();
-        m_userInteraction.ShowErrorMessage(FormatText(message("msgRecoveryUnreadable"),
-                                                      QVariantList{fault, QDir::toNativeSeparators(kept)}));
+        m_userInteraction.ShowErrorMessage(
+            FormatText(message("msgRecoveryUnreadable"), QVariantList{fault, QDir::toNativeSeparators(kept)}));
     };
     switch (found.state) {
     case RecoveryCopy::State::None:

@@ -8,6 +8,7 @@
 #include "app/format_image.h"
 #include "app/help_window.h"
 #include "app/user_interaction.h"
+#include "export/export_session.h"
 #include "options/export_folder.h"
 #include "options/format_choice.h"
 #include "options/setup_dlg.h"
@@ -171,8 +172,8 @@ void TftpTransferDlg::btnStartClick()
     if (!QFileInfo(file).isFile()) {
         return; // deleted since the list was filled: nothing is sent
     }
-    m_uploadFile = file;
-    m_pendingResult.reset();
+    ExportSession session(m_app);
+    session.BeginUpload(file);
     m_uploading = true;
     updateControls();
     const QPointer<TftpTransferDlg> alive(this);
@@ -181,10 +182,25 @@ void TftpTransferDlg::btnStartClick()
         return;
     }
     m_uploading = false;
-    // A close decided while the upload ran (complete, cancelled, settings incomplete) takes effect now.
-    if (m_pendingResult.has_value()) {
-        QDialog::done(*m_pendingResult);
+    const UploadEnd end = UploadEndOf(m_frame->Status());
+    const SessionReport report = session.EndUpload(end, m_frame->ErrorString());
+    if (report.kind == SessionReport::Kind::Info) {
+        m_interaction.ShowInfoMessage(report.Text());
+    } else if (report.kind == SessionReport::Kind::Error) {
+        m_interaction.ShowErrorMessage(report.Text());
+    }
+    switch (end) {
+    case UploadEnd::Complete:
+        QDialog::done(QDialog::Accepted);
         return;
+    case UploadEnd::Cancelled:
+    case UploadEnd::SettingsIncomplete:
+        QDialog::done(QDialog::Rejected);
+        return;
+    case UploadEnd::Failed:
+        // Behind the login the server had taken the account; only "&Abbrechen" is left then.
+        m_failedAfterLogin = m_frame->FailedAfterLogin();
+        break;
     }
     updateControls();
 }
@@ -235,32 +251,9 @@ void TftpTransferDlg::reject()
     QDialog::reject();
 }
 
-void TftpTransferDlg::TransferStatus(int status)
+// How the upload ended is taken up when it has returned (btnStartClick).
+void TftpTransferDlg::TransferStatus(int)
 {
-    switch (status) {
-    case FtpComplete: {
-        QString text;
-        try {
-            text = FormatText(message("msgTransferComplete"), QFileInfo(m_uploadFile).fileName());
-        } catch (const AppError& e) {
-            text = e.message(); // a broken message text is named rather than hiding the success
-        }
-        m_interaction.ShowInfoMessage(text);
-        m_pendingResult = QDialog::Accepted;
-        break;
-    }
-    case FtpCancelRequested:
-    case FtpSettingsIncomplete:
-        m_pendingResult = QDialog::Rejected;
-        break;
-    case TftpTransferFrame::FtpTransferFailed:
-        // Behind the login the server had taken the account; only "&Abbrechen" is left then.
-        m_failedAfterLogin = m_frame->FailedAfterLogin();
-        m_interaction.ShowErrorMessage(m_frame->ErrorString());
-        break;
-    default:
-        break;
-    }
     updateControls();
 }
 

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class TAppMod;
 class TDataMod;
@@ -93,8 +92,6 @@ private:
     QStringList m_sections;
     QString m_section;
     QString m_exportFolder;
-    QString m_uploadFile;
-    std::optional<int> m_pendingResult; // decided during an upload, applied when it returns
     bool m_uploading = false;
     bool m_failedAfterLogin = false; // only "&Abbrechen" is left
 };

@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
@@ -13,6 +12,7 @@
 #include "search/export_table_columns.h"
 #include "small_disk.h"
 #include "table/mem_table.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,8 +105,10 @@ struct Installation
     {
         auto r = std::make_unique<TExportRun>(*app, *data, ui);
         Dataset* d = dataset != nullptr ? dataset : &list;
-        r->Init(
-            d, recordCount < 0 ? list.RecordCount() : recordCount, db + QStringLiteral("Bilder/"), net, false, false);
+        r->Init(ExportSource{.kind = net ? ExportSource::Kind::WholeStock : ExportSource::Kind::ExportList,
+                             .dataset = d,
+                             .recordCount = recordCount < 0 ? list.RecordCount() : recordCount,
+                             .imageFolder = db + QStringLiteral("Bilder/")});
         r->OnStatus = [this](int status, const QString&) { statuses << status; };
         r->OnProgress = [this](int percentage, bool&) { percentages << percentage; };
         return r;
@@ -144,10 +146,7 @@ class TestExportRun : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     void everyFormatWithAWriterEndToEnd_data()
     {
@@ -190,7 +189,7 @@ private slots:
 
         QCOMPARE(inst.statuses, expected);
         QCOMPARE(run->Status(), expected.last());
-        QCOMPARE(run->ImageUrl, QStringLiteral("https://bilder.example.de/teile/"));
+        QCOMPARE(run->Options.ImageUrl, QStringLiteral("https://bilder.example.de/teile/"));
         if (!countKnown) {
             QVERIFY(!inst.percentages.isEmpty());
             QVERIFY(std::all_of(inst.percentages.begin(), inst.percentages.end(), [](int p) { return p == 0; }));

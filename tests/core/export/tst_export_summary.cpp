@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app/app_mod.h"
 #include "db/data_mod.h"
 #include "export/export_run.h"
@@ -7,6 +6,7 @@
 #include "fixture_db.h"
 #include "search/export_table_columns.h"
 #include "table/mem_table.h"
+#include "test_files.h"
 #include "test_installation.h"
 
 #include <QDir>
@@ -94,7 +94,7 @@ struct Installation : TestInstallation
     std::unique_ptr<TExportRun> run()
     {
         auto r = std::make_unique<TExportRun>(*app, *data, ui);
-        r->Init(&list, list.RecordCount(), images(), false, false, false);
+        r->Init(ExportSource{.dataset = &list, .recordCount = list.RecordCount(), .imageFolder = images()});
         r->OnProgress = [this](int, bool&) { ++progressCalls; };
         return r;
     }
@@ -107,10 +107,7 @@ class TestExportSummary : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     void textCountsByReasonAndNamesTheSizes_data()
     {

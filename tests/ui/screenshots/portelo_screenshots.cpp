@@ -16,35 +16,35 @@
 #include "export/export_dlg.h"
 #include "export/file_create_frame.h"
 #include "export/part_property_var_list_dlg.h"
+#include "ftp_server_facts.h"
+#include "offscreen_screen.h"
 #include "options/ebay_cat_dlg.h"
+#include "options/export_folder.h"
+#include "options/format_choice.h"
 #include "options/option_frame.h"
 #include "options/part_ref_edit_dlg.h"
 #include "options/setup_dlg.h"
-#include "ftp_server_facts.h"
-#include "offscreen_screen.h"
-#include "options/export_folder.h"
-#include "options/format_choice.h"
 #include "scripted_user_interaction.h"
 #include "search/export_list_recovery.h"
 #include "search/main_frm.h"
 #include "search/replace_dlg.h"
 #include "search/search_panel.h"
 #include "search/stock_yard_range_frame.h"
-#include "transfer/ftp_transfer_frame.h"
 #include "transfer/ftp_transfer_dlg.h"
+#include "transfer/ftp_transfer_frame.h"
 #include "transfer/transfer_files.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTabWidget>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -101,8 +101,10 @@ bool exportDialogs(TAppMod& app, TDataMod& data, UserInteraction& ui, TMainFrm& 
     ini.WriteString(section, QStringLiteral("Transfer"), QStringLiteral("0"));
     {
         TExportDlg dlg(app, data, ui, &main);
-        dlg.FileCreateFrame()->Init(&main.tblExport(), main.tblExport().RecordCount(), main.Settings().imagePath, false,
-                                    main.Settings().imagesFromDb, false);
+        dlg.FileCreateFrame()->Init(ExportSource{.dataset = &main.tblExport(),
+                                                 .recordCount = main.tblExport().RecordCount(),
+                                                 .imageFolder = main.Settings().imagePath,
+                                                 .imagesFromDatabase = main.Settings().imagesFromDb});
         auto* formats = dlg.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
         formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(section))));
         dlg.show();
@@ -186,12 +188,10 @@ bool exportDialogAfterFailedUpload(
     bool good = true;
     {
         TExportDlg dlg(app, data, ui, &main);
-        dlg.FileCreateFrame()->Init(&main.tblExport(),
-                                    main.tblExport().RecordCount(),
-                                    main.Settings().imagePath,
-                                    false,
-                                    main.Settings().imagesFromDb,
-                                    false);
+        dlg.FileCreateFrame()->Init(ExportSource{.dataset = &main.tblExport(),
+                                                 .recordCount = main.tblExport().RecordCount(),
+                                                 .imageFolder = main.Settings().imagePath,
+                                                 .imagesFromDatabase = main.Settings().imagesFromDb});
         auto* formats = dlg.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
         formats->setCurrentIndex(std::max(0, int(dlg.Sections().indexOf(section))));
         dlg.show();
@@ -459,8 +459,8 @@ int main(int argc, char* argv[])
                                                QStringLiteral("C:\\Portelo\\Daten\\lager.dat")));
         good &= save(saveQuestion, folder, QStringLiteral("app_message_dlg_speichern"));
         // The next start after a crash, with the list it kept.
-        const RecoveryCopyInfo kept{QDateTime(QDate(2026, 12, 14), QTime(16, 42)), 128,
-                                    QStringLiteral("C:/Portelo/Daten/lager.dat")};
+        const RecoveryCopyInfo kept{
+            QDateTime(QDate(2026, 12, 14), QTime(16, 42)), 128, QStringLiteral("C:/Portelo/Daten/lager.dat")};
         TAppMessageDlg recovery(MessageDlgKind::RecoveryQuestion,
                                 ListRecoveryQuestion(app.GetMessageText(QStringLiteral("msgRecoverList")),
                                                      app.GetMessageText(QStringLiteral("msgRecoverListFile")),
@@ -468,11 +468,12 @@ int main(int argc, char* argv[])
                                                      kept));
         good &= save(recovery, folder, QStringLiteral("app_message_dlg_wiederherstellen"));
         // What the clerk reads when the database file was cut while copying.
-        const QString cut = FormatText(app.GetMessageText(QStringLiteral("msgDbFileCut")), QStringLiteral("/daten/hv.fdb"))
-                            + QLatin1Char('\n')
-                            + FormatText(app.GetMessageText(QStringLiteral("msgDbErrorDetail")),
-                                         QStringLiteral("I/O error during \"read\" operation for file \"/daten/hv.fdb\" "
-                                                        "File size is less than expected"));
+        const QString cut =
+            FormatText(app.GetMessageText(QStringLiteral("msgDbFileCut")), QStringLiteral("/daten/hv.fdb"))
+            + QLatin1Char('\n')
+            + FormatText(app.GetMessageText(QStringLiteral("msgDbErrorDetail")),
+                         QStringLiteral("I/O error during \"read\" operation for file \"/daten/hv.fdb\" "
+                                        "File size is less than expected"));
         TAppMessageDlg error(MessageDlgKind::Error,
                              FormatText(app.GetMessageText(QStringLiteral("msgFirstConnectError")), cut));
         good &= save(error, folder, QStringLiteral("app_message_dlg_fehler"));
