@@ -21,6 +21,7 @@
 #include "export/output_fate.h"
 #include "options/export_folder.h"
 #include "options/format_registry.h"
+#include "options/ftp_settings.h"
 #include "search/export_list_file.h"
 #include "search/search_filter.h"
 #include "search/search_tables.h"
@@ -292,8 +293,6 @@ bool readSecretLine(const QString& prompt, QByteArray& line)
 int storePassword(const ExportCommand& command)
 {
     const TAppMod app = TAppMod::ForRunningProgram();
-    QString section = kSettingsSection;
-    QString key = SettingsKey::ProxyPassword.Name();
     QString what = QStringLiteral("Das Passwort des FTP-Proxys");
     if (command.setFtpPassword) {
         if (!settingsFileFound(app)) {
@@ -304,9 +303,7 @@ int storePassword(const ExportCommand& command)
                           .arg(command.section, app.SettingsFile()));
             return ExitUsage;
         }
-        section = command.section;
-        key = FtpKeys::Password.Name();
-        what = QStringLiteral("Das FTP-Passwort des Exportformats %1").arg(section);
+        what = QStringLiteral("Das FTP-Passwort des Exportformats %1").arg(command.section);
     }
     QByteArray typed;
     const bool complete = readSecretLine(QStringLiteral("Passwort: "), typed);
@@ -329,7 +326,13 @@ int storePassword(const ExportCommand& command)
         }
     }
     try {
-        TIniFile(app.SettingsFile()).WriteString(section, key, ScramblePassword(password, app.PasswordKey()));
+        TIniBatch batch(app.SettingsFile());
+        if (command.setFtpPassword) {
+            SaveFtpPassword(batch, command.section, password, app.PasswordKey());
+        } else {
+            SaveProxyPassword(batch, password, app.PasswordKey());
+        }
+        batch.Commit();
     } catch (const std::exception& e) {
         printLine(QString::fromUtf8(e.what()));
         return ExitExportFailed;

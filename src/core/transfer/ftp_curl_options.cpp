@@ -54,8 +54,8 @@ void TftpTransfer::Run::configure()
     const bool sftp = place.sftp;
     const bool proxy = place.proxy;
     // libcurl copies every string option; only the command lists must outlive the try (CurlHandles).
-    const QByteArray user = (proxy ? s.proxyUserName : s.userName).toUtf8();
-    const QByteArray password = (proxy ? s.proxyPassword : s.password).toUtf8();
+    const QByteArray user = (proxy ? s.proxy.userName : s.userName).toUtf8();
+    const QByteArray password = (proxy ? s.proxy.password : s.password).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, place.url.constData());
     // Only the protocol asked for, also should a server redirect or a URL be misread.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");

@@ -4,9 +4,6 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
-#include "app/setting_key.h"
-#include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_paths.h"
@@ -42,16 +39,16 @@ QString refusalText(const SshHostKeyRefusal& r)
 UploadPlace placeFor(const FtpSettings& s, const QString& fileName)
 {
     UploadPlace place;
-    place.sftp = s.ftpType == Key::TypeSftp;
-    place.tls = s.ftpType == Key::TypeFtps;
+    place.sftp = s.type == Key::TypeSftp;
+    place.tls = s.type == Key::TypeFtps;
     // The proxy speaks FTP (SITE method); SSH connections go to the server directly.
-    place.proxy = s.proxy && !place.sftp;
+    place.proxy = s.proxy.enabled && !place.sftp;
     place.target = QStringLiteral("%1:%2").arg(s.server).arg(s.port);
-    if (place.proxy && s.proxyServer.isEmpty()) {
+    if (place.proxy && s.proxy.server.isEmpty()) {
         throw AppError(QStringLiteral("Der Proxy ist eingeschaltet, aber kein Proxy-Server eingetragen."));
     }
-    place.baseUrl = FtpServerUrl(place.proxy ? s.proxyServer : s.server,
-                                 place.proxy ? s.proxyPort : s.port,
+    place.baseUrl = FtpServerUrl(place.proxy ? s.proxy.server : s.server,
+                                 place.proxy ? s.proxy.port : s.port,
                                  place.sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"));
     FtpServerUrl(s.server, s.port); // the target's name and port are checked too
     if (place.tls && !s.passive && LibcurlBefore8()) {
@@ -91,35 +88,9 @@ TftpTransfer::~TftpTransfer() = default;
 
 void TftpTransfer::LoadSettings(const QString& section)
 {
-    const TIniFile ini(m_app.SettingsFile());
-    const QByteArray key = m_app.PasswordKey();
-    FtpSettings s;
-    // The port and the type are taken as stored: a port outside 1 to 65535 is refused with a message on upload.
-    s.server = ReadKey(ini, section, Key::Server).trimmed();
-    s.port = ReadKey(ini, section, Key::Port);
-    s.userName = ReadKey(ini, section, Key::UserName);
-    s.password = UnscramblePassword(ReadKey(ini, section, Key::Password), key);
-    s.folder = ReadKey(ini, section, Key::Folder);
-    s.passive = ReadKey(ini, section, Key::PassivMode);
-    s.ftpType = ReadKey(ini, section, Key::Type);
-    s.caFile = ReadKey(ini, section, Key::CaFile);
-    s.sftpKeyFile = ReadKey(ini, section, Key::SftpKeyFile).trimmed();
-    s.sftpKnownHosts = ReadKey(ini, section, Key::SftpKnownHosts).trimmed();
-    s.atomicUpload = ReadKey(ini, section, Key::AtomicUpload);
-    s.retries = std::clamp(ReadKey(ini, section, Key::Retries), 0, 10);
-    s.retryDelay = std::clamp(ReadKey(ini, section, Key::RetryDelay), 0, 3600);
+    FtpSettings s = LoadFtpSettings(TIniFile(m_app.SettingsFile()), section, m_app.PasswordKey());
     if (s.sftpKnownHosts.isEmpty()) {
         s.sftpKnownHosts = m_app.DataFolder() + QStringLiteral("known_hosts");
-    }
-    s.proxy = ReadKey(ini, kSettingsSection, SettingsKey::Proxy);
-    // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
-    if (s.proxy) {
-        s.proxyServer = ReadKey(ini, kSettingsSection, SettingsKey::ProxyServer).trimmed();
-        s.proxyPort = ReadKey(ini, kSettingsSection, SettingsKey::ProxyPort);
-        s.proxyUserName = ReadKey(ini, kSettingsSection, SettingsKey::ProxyUserName);
-        s.proxyPassword = UnscramblePassword(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPassword), key);
-    } else {
-        s.proxyPort = 0;
     }
     m_settings = s;
     m_section = section;
@@ -153,7 +124,7 @@ bool TftpTransfer::CheckSettings()
         missing = "msgFTPServerFailed";
     } else if (m_settings.userName.isEmpty()) {
         missing = "msgUserNameFailed";
-    } else if (m_settings.ftpType == Key::TypeSftp) {
+    } else if (m_settings.type == Key::TypeSftp) {
         // A key file logs in without a password.
         if (m_settings.password.isEmpty() && m_settings.sftpKeyFile.isEmpty()) {
             missing = "msgSftpLoginFailed";
@@ -199,7 +170,7 @@ void TftpTransfer::AcceptRefusedHostKey()
 
 QString TftpTransfer::withoutPasswords(QString text) const
 {
-    for (const QString* password : {&m_settings.password, &m_settings.proxyPassword}) {
+    for (const QString* password : {&m_settings.password, &m_settings.proxy.password}) {
         if (!password->isEmpty()) {
             text.replace(*password, QStringLiteral("****"));
         }
@@ -302,7 +273,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     run.place = placeFor(s, run.fileName);
     const UploadPlace& place = run.place;
     const bool sftp = place.sftp;
-    run.greeter = place.proxy ? QStringLiteral("dem Proxy %1:%2").arg(s.proxyServer).arg(s.proxyPort) : place.target;
+    run.greeter = place.proxy ? QStringLiteral("dem Proxy %1:%2").arg(s.proxy.server).arg(s.proxy.port) : place.target;
     // libcurl looks the host up in known_hosts as the URL has it (lower case), so it is stored so too.
     run.sshHost = QUrl(place.baseUrl).host();
     if (!info.isFile()) {
@@ -328,14 +299,14 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     run.loginsNeeded = place.proxy ? 2 : 1;
     run.configure();
 
-    if (s.proxy && sftp) {
+    if (s.proxy.enabled && sftp) {
         addMessage(QStringLiteral("Der FTP-Proxy wird für SFTP nicht verwendet; die Verbindung geht direkt zum "
                                   "Server."),
                    false);
     }
     addMessage(place.proxy ? QStringLiteral("Verbindung zu %1 über den Proxy %2:%3 wird hergestellt...")
-                                 .arg(place.target, s.proxyServer)
-                                 .arg(s.proxyPort)
+                                 .arg(place.target, s.proxy.server)
+                                 .arg(s.proxy.port)
                            : QStringLiteral("Verbindung zu %1 wird hergestellt...").arg(place.target),
                true);
     // While the try runs, a cancel reaches it through m_run.
@@ -404,7 +375,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     failure.lastArgument = run.lastArgument;
     failure.lastReply = run.lastReply;
     failure.server = place.target;
-    failure.proxy = place.proxy ? QStringLiteral("%1:%2").arg(s.proxyServer).arg(s.proxyPort) : QString();
+    failure.proxy = place.proxy ? QStringLiteral("%1:%2").arg(s.proxy.server).arg(s.proxy.port) : QString();
     failure.loggedIn = run.loggedIn();
     failure.file = localPath;
     failure.sftp = sftp;
