@@ -2,6 +2,7 @@
 // proxy's SITE login, callbacks and timeouts.
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "transfer/ftp_run.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ void TftpTransfer::Run::configure()
 {
     handles.curl = curl_easy_init();
     if (handles.curl == nullptr) {
-        throw AppError(QStringLiteral("Die FTP-Bibliothek libcurl konnte nicht gestartet werden."));
+        throw AppError(MessageText("msgFtpLibraryFailed"));
     }
     // One multi handle for the whole try, so verifying and renaming reuse the upload's connection.
     handles.multi = curl_multi_init();

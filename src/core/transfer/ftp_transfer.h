@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -176,6 +177,9 @@ private:
     /** Throws the error of a refused SSH host key (unknown or changed), setting Fault() to match. */
     [[noreturn]] void throwHostKeyRefused();
     void addMessage(const QString& line, bool statusText);
+    /** The text of a message key with values formatted into its placeholders. */
+    QString text(const char* key, const QVariantList& values = {}) const;
+    QString text(const char* key, const QString& value) const;
 
     const TAppMod& m_app;
     UserInteraction& m_ui;
