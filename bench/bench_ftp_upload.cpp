@@ -127,7 +127,7 @@ QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString&
         t.settings.userName = ftp.user;
         t.settings.password = ftp.password;
         t.settings.folder = QStringLiteral("/");
-        t.settings.ftpType = tls ? 1 : 0;
+        t.settings.type = tls ? 1 : 0;
         t.settings.caFile = tls ? ftp.ca : QString();
         if (wanted.contains(tls ? QStringLiteral("tls") : QStringLiteral("plain"))) {
             list.append(t);
@@ -146,7 +146,7 @@ QList<Target> targets(const FtpServer& ftp, const SshServer& ssh, const QString&
         t.settings.userName = ssh.user;
         t.settings.password = ssh.password;
         t.settings.folder = QString(); // the login's start folder
-        t.settings.ftpType = 2;
+        t.settings.type = 2;
         t.settings.sftpKnownHosts = knownHosts;
         list.append(t);
     }
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
             for (int round = 1; round <= kRounds; ++round) {
                 // Each round starts with another of the uploads, so that none always meets the
                 // disk still writing the one before.
-                const bool atomicToo = target.settings.ftpType == 0;
+                const bool atomicToo = target.settings.type == 0;
                 double curlSeconds = -1;
                 double engineSeconds = -1;
                 double atomicSeconds = 0;

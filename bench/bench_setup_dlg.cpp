@@ -30,7 +30,7 @@
 #include "options/csv_options.h"
 #include "options/ebay_options.h"
 #include "options/format_registry.h"
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 #include "options/general_settings.h"
 #include "options/setup_dlg.h"
 #include "options/shipping_options.h"
@@ -113,7 +113,7 @@ qsizetype readSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, 
             sink += readFormatKey(file, section, FormatKeys::KritList).size();
         }
         if (ftp) {
-            sink += LoadFtpOptions(ini, section, app.PasswordKey()).server.size();
+            sink += LoadFtpSettings(ini, section, app.PasswordKey()).server.size();
         }
     }
     sink += LoadGeneralSettings(app, data, ui, criteria).name.size();

@@ -113,7 +113,7 @@ private slots:
         // A second frame shows what was stored.
         TFTPOptionFrame again(*m_inst->context);
         again.LoadFromSection(kSection);
-        QCOMPARE(again.Options(), frame.Options());
+        QCOMPARE(again.Settings(), frame.Settings());
         QCOMPARE(child<QLineEdit>(again, "edtFTPPwd")->text(), QStringLiteral("Geheim!"));
     }
 
@@ -219,7 +219,7 @@ private slots:
         QTest::keyClicks(port, typed);
         QCOMPARE(port->text(), shown);
         // Whatever is left that is no port (an empty field) is saved as 21.
-        QCOMPARE(frame.Options().port, shown.isEmpty() ? 21 : shown.toInt());
+        QCOMPARE(frame.Settings().port, shown.isEmpty() ? 21 : shown.toInt());
     }
 
     void storedPortThatIsNoPortShows21()

@@ -3,12 +3,10 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
-#include "app/password_scrambler.h"
-#include "app/settings_keys.h"
 #include "app/win1252.h"
 #include "command_checks.h"
 #include "command_line.h"
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 #include "platform.h"
 #include "terminal_interaction.h"
 
@@ -32,16 +30,12 @@ bool storable(const QString& password)
 int StorePassword(const ExportCommand& command)
 {
     const TAppMod app = TAppMod::ForRunningProgram();
-    QString section = kSettingsSection;
-    QString key = SettingsKey::ProxyPassword.Name();
     QString what = MessageText("lblProxyPassword");
     if (command.setFtpPassword) {
         if (!SettingsFileFound(app) || !FormatKnown(app, command.section)) {
             return ExitUsage;
         }
-        section = command.section;
-        key = FtpKeys::Password.Name();
-        what = MessageText("lblFtpPassword", section);
+        what = MessageText("lblFtpPassword", command.section);
     }
     QByteArray typed;
     const bool complete = ReadSecretLine(MessageText("lblPasswordPrompt") + QLatin1Char(' '), typed);
@@ -60,7 +54,13 @@ int StorePassword(const ExportCommand& command)
         return ExitUsage;
     }
     try {
-        TIniFile(app.SettingsFile()).WriteString(section, key, ScramblePassword(password, app.PasswordKey()));
+        TIniBatch batch(app.SettingsFile());
+        if (command.setFtpPassword) {
+            SaveFtpPassword(batch, command.section, password, app.PasswordKey());
+        } else {
+            SaveProxyPassword(batch, password, app.PasswordKey());
+        }
+        batch.Commit();
     } catch (const std::exception& e) {
         printLine(QString::fromUtf8(e.what()));
         return ExitExportFailed;

@@ -2,7 +2,6 @@
 
 #include "app/ini_file.h"
 #include "app/paths.h"
-#include "options/ftp_options.h"
 
 namespace {
 
@@ -79,6 +78,5 @@ FormatSettings readFormatSettings(const QString& settingsFile, const QString& da
     s.imageUrl = readFormatKey(settingsFile, section, FormatKeys::ImageUrl);
     s.webImages = readFormatKey(settingsFile, section, FormatKeys::WebImages);
     s.kritList = readFormatKey(settingsFile, section, FormatKeys::KritList);
-    s.ftpAutoStart = readFormatKey(settingsFile, section, FtpKeys::AutoStart);
     return s;
 }

@@ -70,8 +70,8 @@ QString findSupportFile(const QString& folder, const QString& fileName);
 
 // The keys that every format section understands, each with its name and the
 // default that every reader uses. ExportPath has no fixed default: see
-// defaultExportFolder(). The FTP keys, ftpAutoStart among them, are in
-// options/ftp_options.h.
+// defaultExportFolder(). The FTP keys, ftpAutoStart among them, are
+// read and written as one FtpSettings (options/ftp_settings.h).
 namespace FormatKeys {
 
 using Text = TextKey;
@@ -112,7 +112,6 @@ struct FormatSettings
     QString imageUrl;
     bool webImages = false;
     QString kritList;
-    bool ftpAutoStart = true;
 };
 
 FormatSettings readFormatSettings(const QString& settingsFile, const QString& dataFolder, const QString& section);

@@ -2,12 +2,12 @@
 
 #include "app/app_mod.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
 #include "app/paths.h"
 #include "app/settings_keys.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
 #include "db/fb_query.h"
+#include "options/ftp_settings.h"
 #include "options/part_properties.h"
 #include "table/mem_table.h"
 
@@ -132,11 +132,12 @@ LoadGeneralSettings(const TAppMod& app, TDataMod& data, UserInteraction& ui, con
     s.minPrice = ReadKey(ini, kSettingsSection, SettingsKey::MinPrice);
     s.bruttoPrice = ReadKey(ini, kSettingsSection, SettingsKey::BruttoPrice);
     s.inStockOnly = ReadKey(ini, kSettingsSection, SettingsKey::InStockOnly);
-    s.proxy = ReadKey(ini, kSettingsSection, SettingsKey::Proxy);
-    s.proxyServer = ReadKey(ini, kSettingsSection, SettingsKey::ProxyServer);
-    s.proxyPort = QString::number(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPort));
-    s.proxyUserName = ReadKey(ini, kSettingsSection, SettingsKey::ProxyUserName);
-    s.proxyPassword = UnscramblePassword(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPassword), app.PasswordKey());
+    const ProxySettings proxy = LoadProxySettings(ini, app.PasswordKey());
+    s.proxy = proxy.enabled;
+    s.proxyServer = proxy.server;
+    s.proxyPort = QString::number(proxy.port);
+    s.proxyUserName = proxy.userName;
+    s.proxyPassword = proxy.password;
     for (std::size_t i = 0; i < kConfirmSwitches.size(); ++i) {
         s.confirm[i] = ini.ReadBool(kConfirmSection, kConfirmSwitches[i].key, kConfirmSwitches[i].defaultValue);
     }
@@ -159,10 +160,10 @@ void ApplyDefaultFolders(const TAppMod& app, GeneralSettings& settings)
 int ProxyPortOf(const QString& text)
 {
     int port = 0;
-    if (!TIniFile::ParseInteger(text.trimmed(), port) || port < 1 || port > 65535) {
+    if (!TIniFile::ParseInteger(text.trimmed(), port)) {
         return SettingsKey::ProxyPort.defaultValue;
     }
-    return port;
+    return UsableFtpPort(port);
 }
 
 void SaveGeneralSettings(const TAppMod& app, GeneralSettings& s, TIniBatch& batch)
@@ -197,11 +198,8 @@ void SaveGeneralSettings(const TAppMod& app, GeneralSettings& s, TIniBatch& batc
     WriteKey(batch, section, SettingsKey::MinPrice, s.minPrice);
     WriteKey(batch, section, SettingsKey::BruttoPrice, s.bruttoPrice);
     WriteKey(batch, section, SettingsKey::InStockOnly, s.inStockOnly);
-    WriteKey(batch, section, SettingsKey::Proxy, s.proxy);
-    WriteKey(batch, section, SettingsKey::ProxyServer, s.proxyServer);
-    WriteKey(batch, section, SettingsKey::ProxyPort, port);
-    WriteKey(batch, section, SettingsKey::ProxyUserName, s.proxyUserName);
-    WriteKey(batch, section, SettingsKey::ProxyPassword, ScramblePassword(s.proxyPassword, app.PasswordKey()));
+    SaveProxySettings(
+        batch, ProxySettings{s.proxy, s.proxyServer, port, s.proxyUserName, s.proxyPassword}, app.PasswordKey());
     for (std::size_t i = 0; i < kConfirmSwitches.size(); ++i) {
         batch.WriteBool(kConfirmSection, kConfirmSwitches[i].key, s.confirm[i]);
     }

@@ -2,6 +2,7 @@
 // proxy's SITE login, callbacks and timeouts.
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "transfer/ftp_run.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ void TftpTransfer::Run::configure()
 {
     handles.curl = curl_easy_init();
     if (handles.curl == nullptr) {
-        throw AppError(QStringLiteral("Die FTP-Bibliothek libcurl konnte nicht gestartet werden."));
+        throw AppError(MessageText("msgFtpLibraryFailed"));
     }
     // One multi handle for the whole try, so verifying and renaming reuse the upload's connection.
     handles.multi = curl_multi_init();
@@ -54,8 +55,8 @@ void TftpTransfer::Run::configure()
     const bool sftp = place.sftp;
     const bool proxy = place.proxy;
     // libcurl copies every string option; only the command lists must outlive the try (CurlHandles).
-    const QByteArray user = (proxy ? s.proxyUserName : s.userName).toUtf8();
-    const QByteArray password = (proxy ? s.proxyPassword : s.password).toUtf8();
+    const QByteArray user = (proxy ? s.proxy.userName : s.userName).toUtf8();
+    const QByteArray password = (proxy ? s.proxy.password : s.password).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, place.url.constData());
     // Only the protocol asked for, also should a server redirect or a URL be misread.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, sftp ? "sftp" : "ftp");

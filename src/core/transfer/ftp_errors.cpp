@@ -1,5 +1,7 @@
 #include "transfer/ftp_errors.h"
 
+#include "app/messages.h"
+
 #include <curl/curl.h>
 
 namespace {
@@ -13,95 +15,85 @@ QString cause(const FtpFailure& f)
 {
     switch (static_cast<CURLcode>(f.result)) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Der Servername ist unbekannt.");
+        return MessageText("msgFtpHostUnknown");
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("Der Server ist nicht erreichbar (keine Verbindung möglich).");
+        return MessageText("msgFtpHostUnreachable");
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("Zeitüberschreitung: der Server antwortet nicht oder die Übertragung steht still.");
+        return MessageText("msgFtpTimeout");
     case CURLE_LOGIN_DENIED:
         if (f.keyLogin) {
-            return QStringLiteral("Der Server hat die Anmeldung mit der Schlüsseldatei (sftpKeyFile) abgewiesen.");
+            return MessageText("msgSftpKeyLoginRefused");
         }
-        return f.proxy.isEmpty() ? QStringLiteral("Benutzername oder Passwort wurden abgewiesen.")
-                                 : QStringLiteral("Benutzername oder Passwort des Proxys wurden abgewiesen.");
+        return MessageText(f.proxy.isEmpty() ? "msgFtpLoginRefused" : "msgFtpProxyLoginRefused");
     case CURLE_QUOTE_ERROR:
         if (isLogin(f.lastVerb)) {
-            return QStringLiteral("Benutzername oder Passwort wurden abgewiesen.");
+            return MessageText("msgFtpLoginRefused");
         }
-        return QStringLiteral("Der Proxy %1 konnte keine Verbindung zum Server herstellen.").arg(f.proxy);
+        return MessageText("msgFtpProxyTargetFailed", f.proxy);
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        return QStringLiteral("Der Ordner %1 ist auf dem Server nicht vorhanden.").arg(f.folder);
+        return MessageText("msgFtpFolderMissing", f.folder);
     case CURLE_REMOTE_ACCESS_DENIED:
         if (f.sftp) {
-            return QStringLiteral("Der Server verweigert das Schreiben der Datei in den Ordner %1.").arg(f.folder);
+            return MessageText("msgSftpWriteRefused", f.folder);
         }
         if (f.lastVerb == QLatin1String("CWD")) {
-            return QStringLiteral("Der Ordner %1 ist auf dem Server nicht vorhanden oder nicht zugänglich.")
-                .arg(f.lastArgument);
+            return MessageText("msgFtpFolderInaccessible", f.lastArgument);
         }
-        return QStringLiteral("Der Server verweigert den Zugriff.");
+        return MessageText("msgFtpAccessDenied");
     case CURLE_UPLOAD_FAILED:
-        return QStringLiteral("Der Server hat das Speichern der Datei abgelehnt.");
+        return MessageText("msgFtpStoreRefused");
     case CURLE_USE_SSL_FAILED:
-        return QStringLiteral("Der Server bietet keine verschlüsselte Übertragung (AUTH TLS) an.");
+        return MessageText("msgFtpNoTls");
     case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("Das Zertifikat des Servers konnte nicht bestätigt werden: es stammt nicht von einer "
-                              "vertrauenswürdigen Zertifizierungsstelle oder gehört nicht zu diesem Server. Hat das "
-                              "Portal eine eigene Zertifizierungsstelle, tragen Sie deren Zertifikat als ftpCAFile "
-                              "ein.");
+        return MessageText("msgFtpCertificateRefused");
     case CURLE_SSL_CONNECT_ERROR:
-        return QStringLiteral("Die verschlüsselte Verbindung (TLS) konnte nicht aufgebaut werden.");
+        return MessageText("msgFtpTlsFailed");
     case CURLE_SSL_CACERT_BADFILE:
-        return QStringLiteral("Die Zertifikatsdatei ist nicht lesbar oder enthält kein Zertifikat.");
+        return MessageText("msgFtpCaFileBad");
     case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_FTP_ACCEPT_TIMEOUT:
     case CURLE_FTP_PORT_FAILED:
-        return QStringLiteral("Die Datenverbindung im aktiven Modus kam nicht zustande; versuchen Sie den "
-                              "Passiv-Modus.");
+        return MessageText("msgFtpActiveModeFailed");
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_CANT_GET_HOST:
-        return QStringLiteral("Die Datenverbindung im Passiv-Modus kam nicht zustande.");
+        return MessageText("msgFtpPassiveModeFailed");
     case CURLE_SSH:
-        return QStringLiteral("Die SSH-Verbindung ist fehlgeschlagen.");
+        return MessageText("msgSftpFailed");
     case CURLE_FAILED_INIT:
         if (f.sftp) {
             // libcurl asks for the host key type that the known_hosts file holds for the server; a server
             // without a key of that type (or one that refuses every offered method) ends the handshake here.
-            return QStringLiteral("Der SSH-Server und Portelo konnten sich auf kein gemeinsames Verfahren für den "
-                                  "Verbindungsaufbau einigen. Steht der Server in der Datei der bekannten SSH-Server "
-                                  "mit einem Hostschlüssel anderer Art, als er jetzt anbietet, hat sich sein "
-                                  "Hostschlüssel geändert; die Verbindung wird dann abgelehnt.");
+            return MessageText("msgSftpNoCommonMethod");
         }
         break;
     case CURLE_READ_ERROR:
-        return QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(f.file);
+        return MessageText("msgFtpReadFailed", f.file);
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
-        return QStringLiteral("Die Verbindung wurde unterbrochen.");
+        return MessageText("msgFtpConnectionBroken");
     default:
         break;
     }
-    return QStringLiteral("Fehler %1: %2")
-        .arg(f.result)
-        .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result))));
+    return MessageText("msgFtpErrorCode",
+                       QVariantList{QString::number(f.result),
+                                    QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(f.result)))});
 }
 
 } // namespace
 
 QString FtpFailureMessage(const FtpFailure& f)
 {
-    const QString kind = f.sftp ? QStringLiteral("SFTP-Server") : QStringLiteral("FTP-Server");
-    QString text =
-        f.loggedIn ? QStringLiteral("Die Übertragung zum %1 %2 ist fehlgeschlagen: %3").arg(kind, f.server, cause(f))
-                   : QStringLiteral("Die Verbindung zum %1 %2 ist fehlgeschlagen: %3").arg(kind, f.server, cause(f));
+    const QString kind = MessageText(f.sftp ? "lblSftpServer" : "lblFtpServer");
+    QString text = MessageText(f.loggedIn ? "msgFtpTransferFailed" : "msgFtpConnectFailed",
+                               QVariantList{kind, f.server, cause(f)});
     // FTP replies only: SSH has no reply lines.
     const QChar code = f.lastReply.isEmpty() ? QChar() : f.lastReply.at(0);
     if (code == QLatin1Char('4') || code == QLatin1Char('5')) {
-        text += QStringLiteral(" Antwort des Servers: \"%1\".").arg(f.lastReply);
+        text += QLatin1Char(' ') + MessageText("msgFtpServerReply", f.lastReply);
     }
     if (!f.detail.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(f.detail.trimmed());

@@ -1,6 +1,7 @@
 #include "transfer/ftp_paths.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -23,10 +24,10 @@ QString FtpServerUrl(const QString& host, int port, const QString& scheme)
     url.setScheme(scheme);
     url.setHost(host.trimmed(), QUrl::StrictMode);
     if (host.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty()) {
-        throw AppError(QStringLiteral("Der Servername \"%1\" ist ungültig.").arg(host));
+        throw AppError(MessageText("msgFtpServerNameInvalid", host));
     }
     if (port < 1 || port > 65535) {
-        throw AppError(QStringLiteral("Die Portnummer %1 des Servers %2 ist ungültig.").arg(port).arg(host));
+        throw AppError(MessageText("msgFtpPortInvalid", QVariantList{QString::number(port), host}));
     }
     url.setPort(port);
     return url.toString(QUrl::FullyEncoded);

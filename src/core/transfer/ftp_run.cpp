@@ -116,21 +116,20 @@ void TftpTransfer::Run::sent(const QString& line)
     lastVerb = (blank < 0 ? line : line.left(blank)).toUpper();
     lastArgument = blank < 0 ? QString() : line.mid(blank + 1);
     if (lastVerb == QLatin1String("AUTH")) {
-        engine.addMessage(QStringLiteral("Verschlüsselte Verbindung (TLS) wird ausgehandelt..."), true);
+        engine.addMessage(engine.text("msgFtpTlsNegotiating"), true);
     } else if (lastVerb == QLatin1String("SITE")) {
-        engine.addMessage(QStringLiteral("Der Proxy verbindet mit %1...").arg(lastArgument), true);
+        engine.addMessage(engine.text("msgFtpProxyConnecting", lastArgument), true);
     } else if (lastVerb == QLatin1String("CWD")) {
-        engine.addMessage(QStringLiteral("Wechsel in den Ordner %1").arg(lastArgument), true);
+        engine.addMessage(engine.text("msgFtpChangingFolder", lastArgument), true);
     } else if (lastVerb == QLatin1String("STOR")) {
-        engine.addMessage(QStringLiteral("Datei %1 wird übertragen...").arg(lastArgument), true);
+        engine.addMessage(engine.text("msgFtpSending", lastArgument), true);
         beginTransfer();
     } else if (lastVerb == QLatin1String("SIZE") || lastVerb == QLatin1String("LIST")) {
         if (!cleanup) {
-            engine.addMessage(QStringLiteral("Die Größe von %1 auf dem Server wird geprüft...").arg(lastArgument),
-                              true);
+            engine.addMessage(engine.text("msgFtpCheckingSize", lastArgument), true);
         }
     } else if (lastVerb == QLatin1String("RNFR")) {
-        engine.addMessage(QStringLiteral("Datei %1 wird umbenannt...").arg(lastArgument), true);
+        engine.addMessage(engine.text("msgFtpRenaming", lastArgument), true);
     }
 }
 
@@ -142,14 +141,14 @@ void TftpTransfer::Run::received(const QString& line)
         return;
     }
     if (line.startsWith(QLatin1String("220")) && lastVerb.isEmpty()) {
-        engine.addMessage(QStringLiteral("Verbunden mit %1.").arg(greeter), true);
+        engine.addMessage(engine.text("msgFtpConnected", greeter), true);
     } else if (line.startsWith(QLatin1String("230"))
                && (lastVerb == QLatin1String("PASS") || lastVerb == QLatin1String("USER"))) {
         if (++loginsSeen == loginsNeeded) {
             reportLogin();
         }
     } else if (line.startsWith(QLatin1String("226")) && lastVerb == QLatin1String("STOR")) {
-        engine.addMessage(QStringLiteral("Übertragung abgeschlossen."), true);
+        engine.addMessage(engine.text("msgFtpTransferDone"), true);
     }
 }
 
@@ -158,7 +157,7 @@ void TftpTransfer::Run::reportLogin()
     if (cleanup) {
         return;
     }
-    engine.addMessage(QStringLiteral("Angemeldet als %1.").arg(engine.m_settings.userName), true);
+    engine.addMessage(engine.text("msgFtpLoggedIn", engine.m_settings.userName), true);
     // A retry logs in again, but the owner hears of the login once per upload.
     if (!engine.m_loginReported) {
         engine.m_loginReported = true;
@@ -220,7 +219,7 @@ size_t TftpTransfer::Run::read(char* buffer, size_t size, size_t count, void* da
         // libcurl reads the first bytes once the file is open on the server.
         try {
             run->sftpLoggedIn();
-            run->engine.addMessage(QStringLiteral("Datei %1 wird übertragen...").arg(run->fileName), true);
+            run->engine.addMessage(run->engine.text("msgFtpSending", run->fileName), true);
             run->beginTransfer();
         } catch (...) {
             run->error = std::current_exception();
@@ -257,7 +256,7 @@ int TftpTransfer::Run::sshKey(
     try {
         const SshHostKey found = hostKeyOf(foundKey);
         if (match == CURLKHMATCH_OK) {
-            e.addMessage(QStringLiteral("Hostschlüssel des Servers bestätigt (%1).").arg(found.Description()), true);
+            e.addMessage(e.text("msgSftpHostKeyConfirmed", found.Description()), true);
             return CURLKHSTAT_FINE;
         }
         e.m_refusal = SshHostKeyRefusal{run->sshHost,
@@ -267,18 +266,14 @@ int TftpTransfer::Run::sshKey(
                                         e.m_settings.sftpKnownHosts};
         if (match == CURLKHMATCH_MISSING && e.m_acceptUnknownHostKey && !found.isNull()) {
             AddKnownHost(e.m_settings.sftpKnownHosts, run->sshHost, e.m_settings.port, found);
-            e.addMessage(QStringLiteral("Neuer Hostschlüssel des Servers angenommen und gespeichert (%1).")
-                             .arg(found.Description()),
-                         true);
+            e.addMessage(e.text("msgSftpHostKeyAccepted", found.Description()), true);
             e.m_refusal = SshHostKeyRefusal();
             return CURLKHSTAT_FINE;
         }
         run->hostKeyRefused = true;
-        e.addMessage(
-            match == CURLKHMATCH_MISMATCH
-                ? QStringLiteral("Der Hostschlüssel des Servers hat sich geändert (%1).").arg(found.Description())
-                : QStringLiteral("Der Hostschlüssel des Servers ist unbekannt (%1).").arg(found.Description()),
-            true);
+        e.addMessage(e.text(match == CURLKHMATCH_MISMATCH ? "msgSftpHostKeyChangedNote" : "msgSftpHostKeyUnknownNote",
+                            found.Description()),
+                     true);
     } catch (...) {
         run->error = std::current_exception();
     }

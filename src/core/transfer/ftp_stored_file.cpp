@@ -23,7 +23,7 @@ qint64 TftpTransfer::Run::verifyStoredSize(CURLcode& result, QString& failedStep
     CURL* c = handles.curl;
     const QString& storedName = place.storedName;
     if (place.sftp) {
-        engine.addMessage(QStringLiteral("Die Größe von %1 auf dem Server wird geprüft...").arg(storedName), true);
+        engine.addMessage(engine.text("msgFtpCheckingSize", storedName), true);
     }
     // A size request: SIZE for FTP, the file's attributes for SFTP.
     result = ask(place.url);
@@ -57,16 +57,12 @@ qint64 TftpTransfer::Run::verifyStoredSize(CURLcode& result, QString& failedStep
         return remoteSize;
     }
     if (remoteSize >= 0 && remoteSize != total) {
-        failedStep = QStringLiteral("Die Datei %1 ist auf dem Server %2 Bytes groß statt %3 Bytes; sie wurde "
-                                    "nicht vollständig gespeichert.")
-                         .arg(storedName)
-                         .arg(remoteSize)
-                         .arg(total);
+        failedStep =
+            engine.text("msgFtpSizeMismatch", {storedName, QString::number(remoteSize), QString::number(total)});
     } else if (remoteSize >= 0) {
-        engine.addMessage(QStringLiteral("Größe auf dem Server bestätigt (%1 Bytes).").arg(remoteSize), false);
+        engine.addMessage(engine.text("msgFtpSizeConfirmed", QString::number(remoteSize)), false);
     } else {
-        engine.addMessage(QStringLiteral("Der Server nennt die Größe der Datei nicht; die Übertragung ist ungeprüft."),
-                          false);
+        engine.addMessage(engine.text("msgFtpSizeUnknown"), false);
     }
     return remoteSize;
 }
@@ -78,7 +74,7 @@ void TftpTransfer::Run::renameIntoPlace(CURLcode& result, QString& failedStep)
     const QString from = QUrl::fromPercentEncoding(place.path.toUtf8());
     const QString to = QUrl::fromPercentEncoding(place.finalPath.toUtf8());
     if (place.sftp) {
-        engine.addMessage(QStringLiteral("Datei %1 wird umbenannt...").arg(place.storedName), true);
+        engine.addMessage(engine.text("msgFtpRenaming", place.storedName), true);
         handles.setPostQuote({"*rm " + SftpQuoted(to), "rename " + SftpQuoted(from) + ' ' + SftpQuoted(to)});
     } else {
         handles.setPostQuote({"RNFR " + place.storedName.toUtf8(), "RNTO " + fileName.toUtf8()});
@@ -86,10 +82,9 @@ void TftpTransfer::Run::renameIntoPlace(CURLcode& result, QString& failedStep)
     result = ask(place.url);
     handles.setPostQuote({});
     if (result == CURLE_QUOTE_ERROR) {
-        failedStep =
-            QStringLiteral("Die Datei %1 konnte nicht in %2 umbenannt werden.").arg(place.storedName, fileName);
+        failedStep = engine.text("msgFtpRenameFailed", {place.storedName, fileName});
         if (lastReply.startsWith(QLatin1Char('4')) || lastReply.startsWith(QLatin1Char('5'))) {
-            failedStep += QStringLiteral(" Antwort des Servers: \"%1\".").arg(lastReply);
+            failedStep += QLatin1Char(' ') + engine.text("msgFtpServerReply", lastReply);
         }
     }
 }
@@ -111,7 +106,7 @@ void TftpTransfer::Run::removePartFile()
     const QString from = QUrl::fromPercentEncoding(place.path.toUtf8());
     handles.setPostQuote({place.sftp ? "rm " + SftpQuoted(from) : "DELE " + place.storedName.toUtf8()});
     if (ask(place.url) == CURLE_OK) {
-        engine.addMessage(QStringLiteral("Die unvollständige Datei %1 wurde entfernt.").arg(place.storedName), false);
+        engine.addMessage(engine.text("msgFtpPartFileRemoved", place.storedName), false);
     }
     handles.setPostQuote({});
     loginsSeen = keptLogins;

@@ -4,9 +4,7 @@
 #include "app/app_mod.h"
 #include "app/format.h"
 #include "app/ini_file.h"
-#include "app/password_scrambler.h"
-#include "app/setting_key.h"
-#include "app/settings_keys.h"
+#include "app/messages.h"
 #include "app/user_interaction.h"
 #include "transfer/ftp_errors.h"
 #include "transfer/ftp_paths.h"
@@ -42,32 +40,29 @@ QString refusalText(const SshHostKeyRefusal& r)
 UploadPlace placeFor(const FtpSettings& s, const QString& fileName)
 {
     UploadPlace place;
-    place.sftp = s.ftpType == Key::TypeSftp;
-    place.tls = s.ftpType == Key::TypeFtps;
+    place.sftp = s.type == Key::TypeSftp;
+    place.tls = s.type == Key::TypeFtps;
     // The proxy speaks FTP (SITE method); SSH connections go to the server directly.
-    place.proxy = s.proxy && !place.sftp;
+    place.proxy = s.proxy.enabled && !place.sftp;
     place.target = QStringLiteral("%1:%2").arg(s.server).arg(s.port);
-    if (place.proxy && s.proxyServer.isEmpty()) {
-        throw AppError(QStringLiteral("Der Proxy ist eingeschaltet, aber kein Proxy-Server eingetragen."));
+    if (place.proxy && s.proxy.server.isEmpty()) {
+        throw AppError(MessageText("msgFtpProxyServerMissing"));
     }
-    place.baseUrl = FtpServerUrl(place.proxy ? s.proxyServer : s.server,
-                                 place.proxy ? s.proxyPort : s.port,
+    place.baseUrl = FtpServerUrl(place.proxy ? s.proxy.server : s.server,
+                                 place.proxy ? s.proxy.port : s.port,
                                  place.sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"));
     FtpServerUrl(s.server, s.port); // the target's name and port are checked too
     if (place.tls && !s.passive && LibcurlBefore8()) {
-        throw AppError(QStringLiteral("Der aktive Modus mit verschlüsselter Übertragung (TLS) ist mit der "
-                                      "installierten libcurl %1 nicht möglich. Bitte schalten Sie in den "
-                                      "FTP-Einstellungen den Passiv-Modus ein.")
-                           .arg(LibcurlVersion()));
+        throw AppError(MessageText("msgFtpsActiveModeOldCurl", LibcurlVersion()));
     }
     if (place.tls && !s.caFile.isEmpty() && !QFileInfo(s.caFile).isFile()) {
-        throw AppError(QStringLiteral("Die Zertifikatsdatei %1 (ftpCAFile) wurde nicht gefunden.").arg(s.caFile));
+        throw AppError(MessageText("msgFtpCaFileNotFound", s.caFile));
     }
     if (place.sftp && !LibcurlCanSftp()) {
-        throw AppError(QStringLiteral("Die installierte libcurl %1 unterstützt kein SFTP.").arg(LibcurlVersion()));
+        throw AppError(MessageText("msgSftpNotSupported", LibcurlVersion()));
     }
     if (place.sftp && !s.sftpKeyFile.isEmpty() && !QFileInfo(s.sftpKeyFile).isFile()) {
-        throw AppError(QStringLiteral("Die Schlüsseldatei %1 (sftpKeyFile) wurde nicht gefunden.").arg(s.sftpKeyFile));
+        throw AppError(MessageText("msgSftpKeyFileNotFound", s.sftpKeyFile));
     }
     // An atomic upload stores "<name>.part" first and renames it once it is verified.
     place.storedName = s.atomicUpload ? fileName + QStringLiteral(".part") : fileName;
@@ -91,35 +86,9 @@ TftpTransfer::~TftpTransfer() = default;
 
 void TftpTransfer::LoadSettings(const QString& section)
 {
-    const TIniFile ini(m_app.SettingsFile());
-    const QByteArray key = m_app.PasswordKey();
-    FtpSettings s;
-    // The port and the type are taken as stored: a port outside 1 to 65535 is refused with a message on upload.
-    s.server = ReadKey(ini, section, Key::Server).trimmed();
-    s.port = ReadKey(ini, section, Key::Port);
-    s.userName = ReadKey(ini, section, Key::UserName);
-    s.password = UnscramblePassword(ReadKey(ini, section, Key::Password), key);
-    s.folder = ReadKey(ini, section, Key::Folder);
-    s.passive = ReadKey(ini, section, Key::PassivMode);
-    s.ftpType = ReadKey(ini, section, Key::Type);
-    s.caFile = ReadKey(ini, section, Key::CaFile);
-    s.sftpKeyFile = ReadKey(ini, section, Key::SftpKeyFile).trimmed();
-    s.sftpKnownHosts = ReadKey(ini, section, Key::SftpKnownHosts).trimmed();
-    s.atomicUpload = ReadKey(ini, section, Key::AtomicUpload);
-    s.retries = std::clamp(ReadKey(ini, section, Key::Retries), 0, 10);
-    s.retryDelay = std::clamp(ReadKey(ini, section, Key::RetryDelay), 0, 3600);
+    FtpSettings s = LoadFtpSettings(TIniFile(m_app.SettingsFile()), section, m_app.PasswordKey());
     if (s.sftpKnownHosts.isEmpty()) {
         s.sftpKnownHosts = m_app.DataFolder() + QStringLiteral("known_hosts");
-    }
-    s.proxy = ReadKey(ini, kSettingsSection, SettingsKey::Proxy);
-    // Without the proxy its values are cleared, so nothing of an earlier format's proxy lingers.
-    if (s.proxy) {
-        s.proxyServer = ReadKey(ini, kSettingsSection, SettingsKey::ProxyServer).trimmed();
-        s.proxyPort = ReadKey(ini, kSettingsSection, SettingsKey::ProxyPort);
-        s.proxyUserName = ReadKey(ini, kSettingsSection, SettingsKey::ProxyUserName);
-        s.proxyPassword = UnscramblePassword(ReadKey(ini, kSettingsSection, SettingsKey::ProxyPassword), key);
-    } else {
-        s.proxyPort = 0;
     }
     m_settings = s;
     m_section = section;
@@ -153,7 +122,7 @@ bool TftpTransfer::CheckSettings()
         missing = "msgFTPServerFailed";
     } else if (m_settings.userName.isEmpty()) {
         missing = "msgUserNameFailed";
-    } else if (m_settings.ftpType == Key::TypeSftp) {
+    } else if (m_settings.type == Key::TypeSftp) {
         // A key file logs in without a password.
         if (m_settings.password.isEmpty() && m_settings.sftpKeyFile.isEmpty()) {
             missing = "msgSftpLoginFailed";
@@ -166,6 +135,16 @@ bool TftpTransfer::CheckSettings()
         return false;
     }
     return true;
+}
+
+QString TftpTransfer::text(const char* key, const QVariantList& values) const
+{
+    return FormatText(m_app.GetMessageText(QLatin1String(key)), values);
+}
+
+QString TftpTransfer::text(const char* key, const QString& value) const
+{
+    return text(key, QVariantList{value});
 }
 
 void TftpTransfer::addMessage(const QString& line, bool statusText)
@@ -187,19 +166,19 @@ QString TftpTransfer::RefusedHostKeyText() const
 void TftpTransfer::AcceptRefusedHostKey()
 {
     if (m_fault != FtpFault::HostKeyUnknown || m_refusal.key.isNull()) {
-        throw AppError(QStringLiteral("Es gibt keinen unbekannten Hostschlüssel, der angenommen werden könnte."));
+        throw AppError(text("msgSftpNoHostKeyToAccept"));
     }
     AddKnownHost(m_refusal.knownHosts, m_refusal.host, m_refusal.port, m_refusal.key);
-    addMessage(QStringLiteral("Hostschlüssel von %1 gespeichert (%2).")
-                   .arg(KnownHostsName(m_refusal.host, m_refusal.port), m_refusal.key.Description()),
-               false);
+    addMessage(
+        text("msgSftpHostKeySaved", {KnownHostsName(m_refusal.host, m_refusal.port), m_refusal.key.Description()}),
+        false);
     m_fault = FtpFault::None;
     m_refusal = SshHostKeyRefusal();
 }
 
 QString TftpTransfer::withoutPasswords(QString text) const
 {
-    for (const QString* password : {&m_settings.password, &m_settings.proxyPassword}) {
+    for (const QString* password : {&m_settings.password, &m_settings.proxy.password}) {
         if (!password->isEmpty()) {
             text.replace(*password, QStringLiteral("****"));
         }
@@ -257,7 +236,9 @@ void TftpTransfer::Upload(const QString& localPath)
         entry.section = m_section;
         entry.server = QStringLiteral("%1:%2").arg(s.server).arg(s.port);
         entry.remotePath = remotePath;
-        const QString tryText = tries > 1 ? QStringLiteral("Versuch %1 von %2: ").arg(attempt).arg(tries) : QString();
+        const QString tryText =
+            tries > 1 ? text("lblFtpAttempt", {QString::number(attempt), QString::number(tries)}) + QLatin1Char(' ')
+                      : QString();
         QElapsedTimer timer;
         timer.start();
         m_passing = false;
@@ -277,14 +258,12 @@ void TftpTransfer::Upload(const QString& localPath)
             }
             addMessage(e.message(), false);
         }
-        addMessage(QStringLiteral("Versuch %1 von %2 ist fehlgeschlagen; neuer Versuch in %3 Sekunden...")
-                       .arg(attempt)
-                       .arg(tries)
-                       .arg(s.retryDelay),
+        addMessage(text("msgFtpRetryWaiting",
+                        {QString::number(attempt), QString::number(tries), QString::number(s.retryDelay)}),
                    true);
         if (!waitBeforeRetry(s.retryDelay)) {
             m_fault = FtpFault::None;
-            addMessage(QStringLiteral("Abgebrochen; kein weiterer Versuch."), true);
+            addMessage(text("msgFtpRetryCancelled"), true);
             return; // cancelled: as a cancel during the transfer, the status stays 3
         }
     }
@@ -302,23 +281,22 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     run.place = placeFor(s, run.fileName);
     const UploadPlace& place = run.place;
     const bool sftp = place.sftp;
-    run.greeter = place.proxy ? QStringLiteral("dem Proxy %1:%2").arg(s.proxyServer).arg(s.proxyPort) : place.target;
+    const QString proxyAddress = QStringLiteral("%1:%2").arg(s.proxy.server).arg(s.proxy.port);
+    run.greeter = place.proxy ? text("lblFtpViaProxy", proxyAddress) : place.target;
     // libcurl looks the host up in known_hosts as the URL has it (lower case), so it is stored so too.
     run.sshHost = QUrl(place.baseUrl).host();
     if (!info.isFile()) {
-        throw AppError(QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(localPath));
+        throw AppError(text("msgFileNotFound", localPath));
     }
     for (const QChar c : run.fileName) {
         // The name goes into server commands (rename, delete), where a line break would start another one.
         if (c.category() == QChar::Other_Control) {
-            throw AppError(QStringLiteral("Der Dateiname %1 enthält Steuerzeichen und kann nicht übertragen werden.")
-                               .arg(localPath));
+            throw AppError(text("msgFtpFileNameControlChars", localPath));
         }
     }
     run.file.setFileName(localPath);
     if (!run.file.open(QIODevice::ReadOnly)) {
-        throw AppError(
-            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(localPath, run.file.errorString()));
+        throw AppError(text("msgFtpFileUnreadable", {localPath, run.file.errorString()}));
     }
     run.total = run.file.size();
     run.speedMessage = m_app.GetMessageText(QStringLiteral("msgSpeed"));
@@ -328,15 +306,11 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     run.loginsNeeded = place.proxy ? 2 : 1;
     run.configure();
 
-    if (s.proxy && sftp) {
-        addMessage(QStringLiteral("Der FTP-Proxy wird für SFTP nicht verwendet; die Verbindung geht direkt zum "
-                                  "Server."),
-                   false);
+    if (s.proxy.enabled && sftp) {
+        addMessage(text("msgFtpProxyNotForSftp"), false);
     }
-    addMessage(place.proxy ? QStringLiteral("Verbindung zu %1 über den Proxy %2:%3 wird hergestellt...")
-                                 .arg(place.target, s.proxyServer)
-                                 .arg(s.proxyPort)
-                           : QStringLiteral("Verbindung zu %1 wird hergestellt...").arg(place.target),
+    addMessage(place.proxy ? text("msgFtpConnectingViaProxy", {place.target, proxyAddress})
+                           : text("msgFtpConnecting", place.target),
                true);
     // While the try runs, a cancel reaches it through m_run.
     m_run = &run;
@@ -362,7 +336,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     // Closing sends QUIT, which the protocol log still shows; then the try ends.
     run.handles.close();
     m_run = nullptr;
-    addMessage(QStringLiteral("Verbindung getrennt."), false);
+    addMessage(text("msgFtpDisconnected"), false);
     if (OnStatusText) {
         OnStatusText(m_app.GetMessageText(QStringLiteral("msgConnectionClosed")));
     }
@@ -373,24 +347,22 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     if (run.cancel) {
         m_fault = FtpFault::None;
         entry.result = QStringLiteral("Abbruch");
-        entry.message = QStringLiteral("Vom Benutzer abgebrochen.");
+        entry.message = text("msgFtpCancelledByUser");
         return; // cancelled: no completion, no error, the status stays 3
     }
     if (!failedStep.isEmpty()) {
         m_fault = FtpFault::Other;
         throw AppError(
-            QStringLiteral("Die Übertragung zum %1 %2 ist fehlgeschlagen: %3")
-                .arg(sftp ? QStringLiteral("SFTP-Server") : QStringLiteral("FTP-Server"), place.target, failedStep));
+            text("msgFtpTransferFailed", {text(sftp ? "lblSftpServer" : "lblFtpServer"), place.target, failedStep}));
     }
     if (result == CURLE_OK) {
         if (sftp) {
-            addMessage(QStringLiteral("Übertragung abgeschlossen."), true);
+            addMessage(text("msgFtpTransferDone"), true);
         }
         m_fault = FtpFault::None;
         entry.result = remoteSize >= 0 ? QStringLiteral("OK") : QStringLiteral("OK ungeprüft");
-        entry.message = remoteSize >= 0
-                            ? QStringLiteral("Übertragen und geprüft (%1 Bytes auf dem Server).").arg(remoteSize)
-                            : QStringLiteral("Übertragen, nicht geprüft: der Server nennt die Dateigröße nicht.");
+        entry.message =
+            remoteSize >= 0 ? text("msgFtpVerified", QString::number(remoteSize)) : text("msgFtpUnverified");
         SetStatus(FtpComplete);
         return;
     }
@@ -404,7 +376,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     failure.lastArgument = run.lastArgument;
     failure.lastReply = run.lastReply;
     failure.server = place.target;
-    failure.proxy = place.proxy ? QStringLiteral("%1:%2").arg(s.proxyServer).arg(s.proxyPort) : QString();
+    failure.proxy = place.proxy ? proxyAddress : QString();
     failure.loggedIn = run.loggedIn();
     failure.file = localPath;
     failure.sftp = sftp;
@@ -423,12 +395,12 @@ void TftpTransfer::throwHostKeyRefused()
     const bool changed = !m_refusal.knownKey.isNull();
     m_fault = changed ? FtpFault::HostKeyChanged : FtpFault::HostKeyUnknown;
     if (changed) {
-        const QString detail = QStringLiteral("%1 meldet %2, in der Datei %3 steht %4")
-                                   .arg(KnownHostsName(m_refusal.host, m_refusal.port),
-                                        m_refusal.key.Description(),
-                                        QDir::toNativeSeparators(m_refusal.knownHosts),
-                                        m_refusal.knownKey.Description());
-        throw AppError(FormatText(m_app.GetMessageText(QStringLiteral("msgSftpHostKeyChanged")), detail));
+        const QString detail = text("msgSftpHostKeyChangedDetail",
+                                    {KnownHostsName(m_refusal.host, m_refusal.port),
+                                     m_refusal.key.Description(),
+                                     QDir::toNativeSeparators(m_refusal.knownHosts),
+                                     m_refusal.knownKey.Description()});
+        throw AppError(text("msgSftpHostKeyChanged", detail));
     }
-    throw AppError(FormatText(m_app.GetMessageText(QStringLiteral("msgSftpHostKeyUnknown")), refusalText(m_refusal)));
+    throw AppError(text("msgSftpHostKeyUnknown", refusalText(m_refusal)));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 #include "transfer/ssh_host_keys.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -20,29 +21,6 @@ enum FtpStatus : int
     FtpComplete = 2,
     FtpCancelRequested = 3,
     FtpSettingsIncomplete = 4,
-};
-
-/** The FTP settings of one export format and the proxy settings, as LoadSettings reads them. */
-struct FtpSettings
-{
-    QString server;
-    int port = FtpKeys::Port.defaultValue;
-    QString userName;
-    QString password; // unscrambled
-    QString folder = FtpKeys::Folder.Default();
-    bool passive = FtpKeys::PassivMode.defaultValue;
-    int ftpType = FtpKeys::Type.defaultValue; // 0 plain FTP, 1 FTP over explicit TLS, 2 SFTP (SSH)
-    QString caFile;                           // extra trusted CA certificates (PEM) for TLS, besides the system's
-    QString sftpKeyFile;    // SFTP: private key for the login (no passphrase, or the password as passphrase)
-    QString sftpKnownHosts; // SFTP: the known_hosts file with the trusted host keys (a path, never empty)
-    bool atomicUpload = FtpKeys::AtomicUpload.defaultValue; // upload as "<name>.part", then rename
-    int retries = FtpKeys::Retries.defaultValue;            // further tries after a fault that can pass
-    int retryDelay = FtpKeys::RetryDelay.defaultValue;      // seconds between the tries
-    bool proxy = false;
-    QString proxyServer;
-    int proxyPort = 21;
-    QString proxyUserName;
-    QString proxyPassword; // unscrambled
 };
 
 /** Why the last upload failed, for owners that react differently (ask, retry, give up). */
@@ -125,7 +103,11 @@ public:
     /** Lets the owner's pending events through (the desktop panel processes window events here). */
     EventsHook ProcessEvents;
 
-    /** Reads the FTP keys of the format section and the proxy keys of [Settings]; the section names the log lines. */
+    /**
+     * Reads the format section's FTP settings and the proxy with LoadFtpSettings;
+     * an empty known_hosts file becomes "known_hosts" in the data folder. The
+     * section names the log lines.
+     */
     void LoadSettings(const QString& section);
     const FtpSettings& Settings() const { return m_settings; }
     void SetSettings(const FtpSettings& settings) { m_settings = settings; }
@@ -195,6 +177,9 @@ private:
     /** Throws the error of a refused SSH host key (unknown or changed), setting Fault() to match. */
     [[noreturn]] void throwHostKeyRefused();
     void addMessage(const QString& line, bool statusText);
+    /** The text of a message key with values formatted into its placeholders. */
+    QString text(const char* key, const QVariantList& values = {}) const;
+    QString text(const char* key, const QString& value) const;
 
     const TAppMod& m_app;
     UserInteraction& m_ui;

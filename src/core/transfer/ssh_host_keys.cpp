@@ -1,6 +1,7 @@
 #include "transfer/ssh_host_keys.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,19 +64,18 @@ QByteArray KnownHostsLine(const QString& host, int port, const SshHostKey& key)
 void AddKnownHost(const QString& path, const QString& host, int port, const SshHostKey& key)
 {
     if (key.isNull()) {
-        throw AppError(QStringLiteral("Es liegt kein Hostschlüssel vor, der gespeichert werden könnte."));
+        throw AppError(MessageText("msgSftpNoHostKeyToSave"));
     }
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
-        throw AppError(QStringLiteral("Der Ordner %1 für die bekannten SSH-Server kann nicht angelegt werden.")
-                           .arg(QDir::toNativeSeparators(info.absolutePath())));
+        throw AppError(MessageText("msgSftpKnownHostsFolderFailed", QDir::toNativeSeparators(info.absolutePath())));
     }
     QByteArray content;
     QFile existing(path);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly)) {
-            throw AppError(QStringLiteral("Die Datei %1 der bekannten SSH-Server kann nicht gelesen werden: %2")
-                               .arg(QDir::toNativeSeparators(path), existing.errorString()));
+            throw AppError(MessageText("msgSftpKnownHostsUnreadable",
+                                       QVariantList{QDir::toNativeSeparators(path), existing.errorString()}));
         }
         content = existing.readAll();
         existing.close();
@@ -86,7 +86,7 @@ void AddKnownHost(const QString& path, const QString& host, int port, const SshH
     content += KnownHostsLine(host, port, key);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        throw AppError(QStringLiteral("Die Datei %1 der bekannten SSH-Server kann nicht geschrieben werden: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(MessageText("msgSftpKnownHostsUnwritable",
+                                   QVariantList{QDir::toNativeSeparators(path), file.errorString()}));
     }
 }

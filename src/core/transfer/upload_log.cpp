@@ -1,6 +1,7 @@
 #include "transfer/upload_log.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,19 +47,18 @@ QByteArray TUploadLog::Line(const UploadLogEntry& e)
 void TUploadLog::Append(const UploadLogEntry& entry) const
 {
     if (!QDir().mkpath(m_folder)) {
-        throw AppError(QStringLiteral("Der Ordner %1 für das Upload-Protokoll kann nicht angelegt werden.")
-                           .arg(QDir::toNativeSeparators(m_folder)));
+        throw AppError(MessageText("msgUploadLogFolderFailed", QDir::toNativeSeparators(m_folder)));
     }
     const QString path = FileFor(entry.time);
     QFile file(path);
     // Unbuffered append: the whole line goes to the end of the file in one write.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        throw AppError(QStringLiteral("Das Upload-Protokoll %1 kann nicht geschrieben werden: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            MessageText("msgUploadLogUnwritable", QVariantList{QDir::toNativeSeparators(path), file.errorString()}));
     }
     const QByteArray line = Line(entry) + "\r\n";
     if (file.write(line) != line.size()) {
-        throw AppError(QStringLiteral("Das Upload-Protokoll %1 kann nicht geschrieben werden: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            MessageText("msgUploadLogUnwritable", QVariantList{QDir::toNativeSeparators(path), file.errorString()}));
     }
 }

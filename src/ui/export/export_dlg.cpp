@@ -8,6 +8,7 @@
 #include "app/format.h"
 #include "app/format_image.h"
 #include "app/help_window.h"
+#include "app/ini_file.h"
 #include "app/layout_sections.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
@@ -17,7 +18,7 @@
 #include "options/format_choice.h"
 #include "options/format_registry.h"
 #include "options/format_table.h"
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 #include "options/setup_dlg.h"
 #include "table/dataset.h"
 #include "transfer/ftp_transfer_frame.h"
@@ -140,8 +141,8 @@ void TExportDlg::LoadFormatSettings(const QString& section)
     m_exportPath = UsableExportFolder(settings, m_app.DataFolder(), section);
     m_form->edtFileName->setText(
         QStringLiteral("%1%2.%3").arg(m_exportPath, QStringLiteral("unbenannt"), m_defaultExt));
-    m_transferAfterwards =
-        readFormatKey(settings, section, FormatKeys::Transfer) && readFormatKey(settings, section, FtpKeys::AutoStart);
+    m_transferAfterwards = readFormatKey(settings, section, FormatKeys::Transfer)
+                           && LoadFtpSettings(TIniFile(settings), section, m_app.PasswordKey()).autoStart;
     m_previewOffered = FormatTraitsOf(m_app.GetFormatNumber(section)).offersPreview
                        && QFileInfo(findSupportFile(m_supportFolder, QStringLiteral("vorlage.html"))).isFile();
     m_form->btnPreview->setVisible(m_previewOffered && m_form->btnStart->isVisible());

@@ -5,7 +5,6 @@
 #include "app/app_mod.h"
 #include "app/ini_file.h"
 #include "app/user_interaction.h"
-#include "options/ftp_options.h"
 
 #include <QFileInfo>
 #include <QValidator>
@@ -48,7 +47,7 @@ TFTPOptionFrame::TFTPOptionFrame(const OptionContext& context, QWidget* parent)
     connect(m_ui->btnSftpKnownHosts, &QToolButton::clicked, this, &TFTPOptionFrame::btnSftpKnownHostsClick);
     connect(m_ui->cbFTPTyp, &QComboBox::currentIndexChanged, this, &TFTPOptionFrame::cbFTPTypChange);
     connect(m_ui->cbFTPTyp, &QComboBox::activated, this, &TFTPOptionFrame::cbFTPTypActivated);
-    SetOptions(FtpOptions());
+    SetSettings(FtpSettings());
 }
 
 TFTPOptionFrame::~TFTPOptionFrame() = default;
@@ -56,46 +55,48 @@ TFTPOptionFrame::~TFTPOptionFrame() = default;
 void TFTPOptionFrame::LoadFromSection(const QString& section)
 {
     const TIniFile ini(m_context.app.SettingsFile());
-    SetOptions(LoadFtpOptions(ini, section, m_context.app.PasswordKey()));
+    SetSettings(LoadFtpSettings(ini, section, m_context.app.PasswordKey()));
 }
 
 void TFTPOptionFrame::SaveToSection(TIniBatch& batch, const QString& section) const
 {
-    SaveFtpOptions(batch, section, Options(), m_context.app.PasswordKey());
+    SaveFtpSettings(batch, section, Settings(), m_context.app.PasswordKey());
 }
 
-FtpOptions TFTPOptionFrame::Options() const
+FtpSettings TFTPOptionFrame::Settings() const
 {
-    FtpOptions o;
-    o.type = m_ui->cbFTPTyp->currentIndex();
-    o.userName = m_ui->edtFTPUserName->text();
-    o.password = m_ui->edtFTPPwd->text();
-    o.server = m_ui->edtFTPServer->text();
-    o.port = FtpPortFromText(m_ui->edtFTPPort->text());
-    o.folder = m_ui->edtFTPFolder->text();
-    o.autoStart = m_ui->cbFtpAutoStart->isChecked();
-    o.passivMode = m_ui->cbPassivMode->isChecked();
-    o.caFile = m_ui->edtFTPCAFile->text();
-    o.sftpKeyFile = m_ui->edtSftpKeyFile->text();
-    o.sftpKnownHosts = m_ui->edtSftpKnownHosts->text();
-    o.atomicUpload = m_ui->cbFtpAtomicUpload->isChecked();
-    return o;
+    // What the page has no field for (retries, delay, proxy) stays as it was loaded.
+    FtpSettings s = m_settings;
+    s.type = m_ui->cbFTPTyp->currentIndex();
+    s.userName = m_ui->edtFTPUserName->text();
+    s.password = m_ui->edtFTPPwd->text();
+    s.server = m_ui->edtFTPServer->text();
+    s.port = FtpPortFromText(m_ui->edtFTPPort->text());
+    s.folder = m_ui->edtFTPFolder->text();
+    s.autoStart = m_ui->cbFtpAutoStart->isChecked();
+    s.passive = m_ui->cbPassivMode->isChecked();
+    s.caFile = m_ui->edtFTPCAFile->text();
+    s.sftpKeyFile = m_ui->edtSftpKeyFile->text();
+    s.sftpKnownHosts = m_ui->edtSftpKnownHosts->text();
+    s.atomicUpload = m_ui->cbFtpAtomicUpload->isChecked();
+    return s;
 }
 
-void TFTPOptionFrame::SetOptions(const FtpOptions& options)
+void TFTPOptionFrame::SetSettings(const FtpSettings& settings)
 {
-    m_ui->cbFTPTyp->setCurrentIndex(options.type);
-    m_ui->edtFTPUserName->setText(options.userName);
-    m_ui->edtFTPPwd->setText(options.password);
-    m_ui->edtFTPServer->setText(options.server);
-    m_ui->edtFTPPort->setText(QString::number(options.port));
-    m_ui->edtFTPFolder->setText(options.folder);
-    m_ui->cbFtpAutoStart->setChecked(options.autoStart);
-    m_ui->cbPassivMode->setChecked(options.passivMode);
-    m_ui->edtFTPCAFile->setText(options.caFile);
-    m_ui->edtSftpKeyFile->setText(options.sftpKeyFile);
-    m_ui->edtSftpKnownHosts->setText(options.sftpKnownHosts);
-    m_ui->cbFtpAtomicUpload->setChecked(options.atomicUpload);
+    m_settings = settings;
+    m_ui->cbFTPTyp->setCurrentIndex(settings.type);
+    m_ui->edtFTPUserName->setText(settings.userName);
+    m_ui->edtFTPPwd->setText(settings.password);
+    m_ui->edtFTPServer->setText(settings.server);
+    m_ui->edtFTPPort->setText(QString::number(settings.port));
+    m_ui->edtFTPFolder->setText(settings.folder);
+    m_ui->cbFtpAutoStart->setChecked(settings.autoStart);
+    m_ui->cbPassivMode->setChecked(settings.passive);
+    m_ui->edtFTPCAFile->setText(settings.caFile);
+    m_ui->edtSftpKeyFile->setText(settings.sftpKeyFile);
+    m_ui->edtSftpKnownHosts->setText(settings.sftpKnownHosts);
+    m_ui->cbFtpAtomicUpload->setChecked(settings.atomicUpload);
     cbFTPTypChange(m_ui->cbFTPTyp->currentIndex());
 }
 

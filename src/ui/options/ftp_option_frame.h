@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 #include "options/option_frame.h"
 
 #include <QWidget>
@@ -20,7 +20,7 @@ class TFTPOptionFrame;
  * folder, protocol (plain FTP, FTP over TLS with an optional CA file, or SFTP
  * with an optional key file and the known_hosts file), automatic start and
  * passive mode. What is read and written is
- * LoadFtpOptions/SaveFtpOptions; the password is stored scrambled and shown
+ * LoadFtpSettings/SaveFtpSettings; the password is stored scrambled and shown
  * as "*" unless the "?" button is down.
  */
 class TFTPOptionFrame : public QWidget
@@ -34,9 +34,12 @@ public:
     void LoadFromSection(const QString& section);
     void SaveToSection(TIniBatch& batch, const QString& section) const;
 
-    /** The values the controls hold now; a port field without a valid number gives 21. */
-    FtpOptions Options() const;
-    void SetOptions(const FtpOptions& options);
+    /**
+     * The values the controls hold now, over the settings last set or loaded
+     * for what the page does not show; a port field without a valid number gives 21.
+     */
+    FtpSettings Settings() const;
+    void SetSettings(const FtpSettings& settings);
 
 private:
     void btnPWDClick(bool down);
@@ -51,4 +54,5 @@ private:
 
     std::unique_ptr<Ui::TFTPOptionFrame> m_ui;
     OptionContext m_context;
+    FtpSettings m_settings; // as last set or loaded
 };

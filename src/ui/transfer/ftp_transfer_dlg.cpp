@@ -141,14 +141,12 @@ void TftpTransferDlg::btnLogClick()
     const QString path = TUploadLog(m_app.DataFolder()).FileFor(QDateTime::currentDateTime());
     if (!QFileInfo::exists(path)) {
         m_interaction.ShowInfoMessage(
-            QStringLiteral("In diesem Monat wurde noch nichts hochgeladen; das Upload-Protokoll "
-                           "%1 gibt es noch nicht.")
-                .arg(QDir::toNativeSeparators(path)));
+            FormatText(m_app.GetMessageText(QStringLiteral("msgUploadLogMissing")), QDir::toNativeSeparators(path)));
         return;
     }
     if (!OpenFile || !OpenFile(path)) {
-        m_interaction.ShowErrorMessage(QStringLiteral("Das Upload-Protokoll %1 konnte nicht geöffnet werden.")
-                                           .arg(QDir::toNativeSeparators(path)));
+        m_interaction.ShowErrorMessage(
+            FormatText(m_app.GetMessageText(QStringLiteral("msgUploadLogNotOpened")), QDir::toNativeSeparators(path)));
     }
 }
 

@@ -1,6 +1,7 @@
+#include "app/ini_file.h"
 #include "app/win1252.h"
 #include "options/format_registry.h"
-#include "options/ftp_options.h"
+#include "options/ftp_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ private slots:
         QCOMPARE(s.imageUrl, QString());
         QCOMPARE(s.webImages, false);
         QCOMPARE(s.kritList, QString());
-        QCOMPARE(s.ftpAutoStart, true);
+        QCOMPARE(LoadFtpSettings(TIniFile(installedSettingsFile()), section, QByteArray()).autoStart, true);
     }
 
     void installedFileIsWindows1252WithCrLf()
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(s.zip, false);
         QCOMPARE(s.transfer, false);
         QCOMPARE(s.webImages, false);
-        QCOMPARE(s.ftpAutoStart, true);
+        QCOMPARE(LoadFtpSettings(TIniFile(file), QStringLiteral("Neu"), QByteArray()).autoStart, true);
         // A section that is missing altogether reads the same.
         const FormatSettings missing = readFormatSettings(file, dir.path(), QStringLiteral("Fehlt"));
         QCOMPARE(missing.caption, QString());
@@ -241,11 +242,10 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("hvPTL.ini"));
         writeFile(file, QStringLiteral("[ATM]\r\nZip=%1\r\nWebImages=%1\r\nftpAutoStart=%1\r\n").arg(stored));
         QCOMPARE(readFormatKey(file, QStringLiteral("ATM"), FormatKeys::Zip), withDefaultFalse);
-        QCOMPARE(readFormatKey(file, QStringLiteral("ATM"), FtpKeys::AutoStart), withDefaultTrue);
         const FormatSettings s = readFormatSettings(file, dir.path(), QStringLiteral("ATM"));
         QCOMPARE(s.zip, withDefaultFalse);
         QCOMPARE(s.webImages, withDefaultFalse);
-        QCOMPARE(s.ftpAutoStart, withDefaultTrue);
+        QCOMPARE(LoadFtpSettings(TIniFile(file), QStringLiteral("ATM"), QByteArray()).autoStart, withDefaultTrue);
         QCOMPARE(s.transfer, false); // not stored
     }
 

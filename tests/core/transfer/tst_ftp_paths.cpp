@@ -118,5 +118,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFtpPaths)
+// The error texts come from the message file beside the program, which is found through the application object.
+QTEST_GUILESS_MAIN(TestFtpPaths)
 #include "tst_ftp_paths.moc"

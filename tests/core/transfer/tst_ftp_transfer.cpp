@@ -197,24 +197,24 @@ private slots:
         QCOMPARE(s.password, QStringLiteral("geheim"));
         QCOMPARE(s.folder, QStringLiteral("/"));
         QCOMPARE(s.passive, true);
-        QCOMPARE(s.ftpType, 0);
+        QCOMPARE(s.type, 0);
         QCOMPARE(s.caFile, QStringLiteral("/etc/portal-ca.pem"));
-        QVERIFY(s.proxy);
-        QCOMPARE(s.proxyServer, QStringLiteral("proxy.local"));
-        QCOMPARE(s.proxyPort, 21);
-        QCOMPARE(s.proxyUserName, QStringLiteral("pu"));
-        QCOMPARE(s.proxyPassword, QStringLiteral("pp"));
+        QVERIFY(s.proxy.enabled);
+        QCOMPARE(s.proxy.server, QStringLiteral("proxy.local"));
+        QCOMPARE(s.proxy.port, 21);
+        QCOMPARE(s.proxy.userName, QStringLiteral("pu"));
+        QCOMPARE(s.proxy.password, QStringLiteral("pp"));
 
         // Proxy off: every proxy value is cleared, also after a load that had them.
         f.setting(QStringLiteral("Settings"), QStringLiteral("Proxy"), QStringLiteral("0"));
         f.setting(kSection, QStringLiteral("ftpPort"), QStringLiteral("abc"));
         f.ftp->LoadSettings(kSection);
         s = f.ftp->Settings();
-        QVERIFY(!s.proxy);
-        QVERIFY(s.proxyServer.isEmpty());
-        QVERIFY(s.proxyUserName.isEmpty());
-        QVERIFY(s.proxyPassword.isEmpty());
-        QCOMPARE(s.proxyPort, 0);
+        QVERIFY(!s.proxy.enabled);
+        QVERIFY(s.proxy.server.isEmpty());
+        QVERIFY(s.proxy.userName.isEmpty());
+        QVERIFY(s.proxy.password.isEmpty());
+        QCOMPARE(s.proxy.port, 0);
         QCOMPARE(s.port, 21);
     }
 
@@ -256,31 +256,35 @@ private slots:
     void rejectedAddresses_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("port");
         QTest::addColumn<QString>("cause");
 
+        // A stored port outside 1..65535 loads as 21 (tst_ftp_settings); settings given to the engine directly
+        // (SetSettings) are still checked.
         // clang-format off
-        QTest::newRow("path in the name")  << QStringLiteral("ftp.example.org/anders") << QStringLiteral("21")    << QStringLiteral("Servername");
-        QTest::newRow("login in the name") << QStringLiteral("jemand@ftp.example.org") << QStringLiteral("21")    << QStringLiteral("Servername");
-        QTest::newRow("blank in the name") << QStringLiteral("ftp example")            << QStringLiteral("21")    << QStringLiteral("Servername");
-        QTest::newRow("port too large")    << QStringLiteral("127.0.0.1")              << QStringLiteral("70000") << QStringLiteral("Portnummer");
-        QTest::newRow("port zero")         << QStringLiteral("127.0.0.1")              << QStringLiteral("0")     << QStringLiteral("Portnummer");
+        QTest::newRow("path in the name")  << QStringLiteral("ftp.example.org/anders") << 21    << QStringLiteral("Servername");
+        QTest::newRow("login in the name") << QStringLiteral("jemand@ftp.example.org") << 21    << QStringLiteral("Servername");
+        QTest::newRow("blank in the name") << QStringLiteral("ftp example")            << 21    << QStringLiteral("Servername");
+        QTest::newRow("port too large")    << QStringLiteral("127.0.0.1")              << 70000 << QStringLiteral("Portnummer");
+        QTest::newRow("port zero")         << QStringLiteral("127.0.0.1")              << 0     << QStringLiteral("Portnummer");
         // clang-format on
     }
 
     void rejectedAddresses()
     {
         QFETCH(QString, server);
-        QFETCH(QString, port);
+        QFETCH(int, port);
         QFETCH(QString, cause);
 
         // A settings value must not change what the address means, so such values fail before any connection.
         Fixture f;
         f.setting(kSection, QStringLiteral("ftpServer"), server);
-        f.setting(kSection, QStringLiteral("ftpPort"), port);
         f.setting(kSection, QStringLiteral("ftpUserName"), QStringLiteral("u"));
         f.setting(kSection, QStringLiteral("ftpPassword"), ScramblePassword(QStringLiteral("p"), f.app->PasswordKey()));
         f.ftp->LoadSettings(kSection);
+        FtpSettings settings = f.ftp->Settings();
+        settings.port = port;
+        f.ftp->SetSettings(settings);
         const QString error = f.upload(f.makeFile(QStringLiteral("a.xml"), "x"));
         QVERIFY2(error.contains(cause), qPrintable(error));
         QCOMPARE(f.ftp->Status(), int(FtpIdle));

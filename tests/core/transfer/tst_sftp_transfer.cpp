@@ -86,7 +86,7 @@ private slots:
         Fixture f;
         f.setting(kSection, QStringLiteral("FTPTyp"), QStringLiteral("2"));
         f.ftp->LoadSettings(kSection);
-        QCOMPARE(f.ftp->Settings().ftpType, 2);
+        QCOMPARE(f.ftp->Settings().type, 2);
         QCOMPARE(f.ftp->Settings().sftpKeyFile, QString());
         // Without a value the known hosts live in the data folder.
         QCOMPARE(f.ftp->Settings().sftpKnownHosts, f.app->DataFolder() + QStringLiteral("known_hosts"));
@@ -372,7 +372,7 @@ private slots:
         f.setting(QStringLiteral("Settings"), QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
         f.setting(QStringLiteral("Settings"), QStringLiteral("ProxyPort"), QStringLiteral("1"));
         f.configure(m_server, folder);
-        QVERIFY(f.ftp->Settings().proxy);
+        QVERIFY(f.ftp->Settings().proxy.enabled);
         QCOMPARE(f.upload(f.makeFile(QStringLiteral("a.xml"), "x")), QString());
         QCOMPARE(readFile(m_server.root + QLatin1Char('/') + folder + QStringLiteral("/a.xml")), QByteArray("x"));
         QVERIFY(f.ftp->Messages().join(QLatin1Char('\n')).contains(QStringLiteral("Proxy wird für SFTP nicht")));
