@@ -228,6 +228,13 @@ constexpr MessageKey kMessageKeys[] = {
     {"lblYardNumber", 0},
     {"lblYardPlace", 0},
     {"lblYardRow", 0},
+    // Captions of the message dialog kinds and of their answer buttons.
+    {"lblDiscardButton", 0},
+    {"lblErrorCaption", 0},
+    {"lblInfoCaption", 0},
+    {"lblQuestionCaption", 0},
+    {"lblRestoreButton", 0},
+    {"lblSaveButton", 0},
     // Captions and tooltips the windows set in code.
     {"lblChooseCategory", 0},
     {"lblChooseImages", 0},
