@@ -282,9 +282,11 @@ QMap<QString, QString> keysUsedInSources(const QString& folder)
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         for (qsizetype n = 0; n < lines.size(); ++n) {
             const QString& line = lines[n];
+            // A comment line; "*error = …" is code.
             const QString code = line.trimmed();
-            if (code.startsWith(QLatin1String("//")) || code.startsWith(QLatin1Char('*'))
-                || code.startsWith(QLatin1String("/*"))) {
+            if (code.startsWith(QLatin1String("//")) || code.startsWith(QLatin1String("/*"))
+                || code == QLatin1String("*") || code.startsWith(QLatin1String("* "))
+                || code.startsWith(QLatin1String("*/"))) {
                 continue;
             }
             for (const QRegularExpressionMatch& m : literal.globalMatch(line)) {
@@ -367,7 +369,7 @@ private slots:
 
     void keysOfTheSourcesMatchTheFile()
     {
-        const QString sources = QStringLiteral(PORTELO_SOURCE_DIR);
+        const QString sources = QString::fromUtf8(PORTELO_SOURCE_DIR);
         QVERIFY2(QFileInfo(sources).isDir(), qPrintable(sources));
         const QMap<QString, QString> used = keysUsedInSources(sources);
         QVERIFY2(!used.contains(QStringLiteral("<unreadable>")),
