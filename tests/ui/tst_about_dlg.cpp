@@ -111,7 +111,7 @@ void TestAboutDlg::withoutVersionInformation()
 {
     const Installation inst;
     TAboutDlg dlg(inst.app(), TzdVersionInfo(QMap<QString, QString>()), QDate(2027, 1, 1));
-    const QString na = QString::fromUtf16(kVersionInfoNotAvailable);
+    const QString na = VersionInfoNotAvailable();
     QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(), na);
     QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), na);
     QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("lblCopyright"))->text().endsWith(na));

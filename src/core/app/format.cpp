@@ -1,12 +1,19 @@
 #include "app/format.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 
 namespace {
 
 [[noreturn]] void formatError(const QString& format)
 {
-    throw AppError(QStringLiteral("Format '%1' ist ungültig oder nicht mit den Argumenten vereinbar").arg(format));
+    // Filled in by hand: formatting it with FormatText would fail again on a broken message text.
+    QString text = MessageText("msgFormatInvalid");
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) {
+        text.replace(at, 2, format);
+    }
+    throw AppError(text);
 }
 
 // Longer widths only come from a broken text; they would overflow the parser

@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/image_name_match.h"
+#include "app/messages.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -36,8 +37,7 @@ std::unique_ptr<QTemporaryFile> openTemporary()
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/portelo-bilder-XXXXXX"));
     if (!file->open()) {
-        throw AppError(QStringLiteral("Die temporäre Datei %1 kann nicht angelegt werden: %2")
-                           .arg(file->fileTemplate(), file->errorString()));
+        throw AppError(MessageText("msgTempFileNotCreated", QVariantList{file->fileTemplate(), file->errorString()}));
     }
     return file;
 }
@@ -45,7 +45,7 @@ std::unique_ptr<QTemporaryFile> openTemporary()
 void writeAll(QTemporaryFile& file, QByteArray& bytes)
 {
     if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(file.fileName()));
+        throw AppError(MessageText("msgCannotWriteIn", file.fileName()));
     }
     bytes.clear();
 }

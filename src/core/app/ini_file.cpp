@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/ini_cache.h"
 #include "app/ini_syntax.h"
+#include "app/messages.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
 
@@ -43,7 +44,7 @@ bool sameName(const QString& a, const QString& b)
 
 [[noreturn]] void throwWriteError(const QString& fileName)
 {
-    throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    throw AppError(MessageText("msgCannotWriteIn", fileName));
 }
 
 // The lines of the file that a write is about to change; a missing file has

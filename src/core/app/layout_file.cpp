@@ -5,6 +5,7 @@
 #include "app/ini_file.h"
 #include "app/ini_syntax.h"
 #include "app/layout_sections.h"
+#include "app/messages.h"
 #include "app/win1252.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ constexpr qsizetype kMaxPlacementValue = 16;
 
 [[noreturn]] void throwWriteError(const QString& fileName)
 {
-    throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+    throw AppError(MessageText("msgCannotWriteIn", fileName));
 }
 
 bool sameName(const QString& a, QLatin1String b)

@@ -1,34 +1,36 @@
 #include "app/message_dlg_kind.h"
 
+#include "app/messages.h"
+
 MessageDlgLook LookOfMessageDlg(MessageDlgKind kind)
 {
     MessageDlgLook look;
     switch (kind) {
     case MessageDlgKind::Info:
     case MessageDlgKind::Error:
-        look.caption = kind == MessageDlgKind::Info ? QStringLiteral("Mitteilung") : QStringLiteral("Fehlermeldung");
+        look.caption = MessageText(kind == MessageDlgKind::Info ? "lblInfoCaption" : "lblErrorCaption");
         look.showOk = true;
         look.escapeAnswers = true;
         look.escapeResult = DialogResult::Ok;
         break;
     case MessageDlgKind::Question:
-        look.caption = QStringLiteral("Frage");
+        look.caption = MessageText("lblQuestionCaption");
         look.showYesNo = true;
         break;
     case MessageDlgKind::SaveQuestion:
-        look.caption = QStringLiteral("Frage");
+        look.caption = MessageText("lblQuestionCaption");
         look.showYesNo = true;
         look.showCancel = true;
-        look.yesCaption = QStringLiteral("&Speichern");
-        look.noCaption = QStringLiteral("&Verwerfen");
+        look.yesCaption = MessageText("lblSaveButton");
+        look.noCaption = MessageText("lblDiscardButton");
         look.escapeAnswers = true;
         look.escapeResult = DialogResult::Cancel;
         break;
     case MessageDlgKind::RecoveryQuestion:
-        look.caption = QStringLiteral("Frage");
+        look.caption = MessageText("lblQuestionCaption");
         look.showYesNo = true;
-        look.yesCaption = QStringLiteral("&Wiederherstellen");
-        look.noCaption = QStringLiteral("&Verwerfen");
+        look.yesCaption = MessageText("lblRestoreButton");
+        look.noCaption = MessageText("lblDiscardButton");
         break;
     }
     return look;

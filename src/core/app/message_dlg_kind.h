@@ -30,8 +30,8 @@ struct MessageDlgLook
 };
 
 /**
- * The kind's caption, buttons and answers: Info "Mitteilung" and Error
- * "Fehlermeldung" show Ok, which Escape also gives; Question "Frage" shows
+ * The kind's caption, buttons and answers, the captions read from the
+ * message file: Info "Mitteilung" and Error "Fehlermeldung" show Ok, which Escape also gives; Question "Frage" shows
  * Ja and Nein and has no Escape answer. SaveQuestion, also "Frage", shows
  * Speichern (Yes), Verwerfen (No) and Abbrechen (Cancel), which Escape also
  * gives. RecoveryQuestion, "Frage" too, shows Wiederherstellen (Yes) and

@@ -13,6 +13,11 @@ QString GetMessageText(const QString& messageFile, const QString& key)
 
 QString InstalledMessageFile()
 {
+    // Without the application object the program folder is unknown (a fuzz
+    // target, a tool that reads files only): every text is then the default.
+    if (QCoreApplication::instance() == nullptr) {
+        return QString();
+    }
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString name = QStringLiteral("hvPTLStr.ini");
     const QString found = findEntryCaseInsensitive(folder, name);

@@ -15,7 +15,8 @@ QString GetMessageText(const QString& messageFile, const QString& key);
 
 /**
  * The message file of the running program: hvPTLStr.ini beside the program
- * (the name matched without regard to case), as TAppMod finds it. Code far from
+ * (the name matched without regard to case), as TAppMod finds it; empty before
+ * the application object exists, so every text is then kNoMessageText. Code far from
  * the application object (table readers, the database layer, the transfer
  * engine) takes its texts from here.
  */

@@ -1,5 +1,7 @@
 #include "app/output_target.h"
 
+#include "app/messages.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,11 +35,10 @@ QString OutputTarget::refusal() const
 {
     switch (kind) {
     case Directory:
-        return QStringLiteral("%1 ist ein Ordner, keine Datei.").arg(name);
+        return MessageText("msgTargetIsFolder", name);
     case Unsupported:
-        return reason.isEmpty()
-                   ? QStringLiteral("%1 ist keine gewöhnliche Datei und kann nicht beschrieben werden.").arg(name)
-                   : QStringLiteral("%1 kann nicht beschrieben werden: %2").arg(name, reason);
+        return reason.isEmpty() ? MessageText("msgTargetNotRegular", name)
+                                : MessageText("msgTargetNotWritable", QVariantList{name, reason});
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "app/recovery_copy.h"
 
+#include "app/messages.h"
 #include "app/paths.h"
 #include "app/write_error.h"
 
@@ -69,9 +70,8 @@ QByteArray fileSum(QFile& file)
 
 [[noreturn]] void cannotWrite(const QString& fileName, const QString& reason, qint64 bytes)
 {
-    throw WriteError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(fileName, reason),
-                     fileName,
-                     NoRoomFor(fileName, bytes));
+    throw WriteError(
+        MessageText("msgCannotWriteInReason", QVariantList{fileName, reason}), fileName, NoRoomFor(fileName, bytes));
 }
 
 void commit(QSaveFile& file, qint64 bytes)
@@ -234,14 +234,14 @@ RecoveryCopy::Found RecoveryCopy::Find()
         return unreadable(index.errorString());
     }
     if (index.size() > kMaxIndexSize) {
-        return unreadable(QStringLiteral("die Verwaltungsdatei ist zu groß"));
+        return unreadable(MessageText("msgRecoveryIndexTooLarge"));
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(index.readAll(), &parseError);
     const QJsonObject object = document.object();
     if (parseError.error != QJsonParseError::NoError || object.value(QStringLiteral("kind")).toString() != kIndexKind
         || object.value(QStringLiteral("version")).toInt() != kIndexVersion) {
-        return unreadable(QStringLiteral("die Verwaltungsdatei ist beschädigt"));
+        return unreadable(MessageText("msgRecoveryIndexDamaged"));
     }
     const QString data = object.value(QStringLiteral("data")).toString();
     int slot = 0;
@@ -251,7 +251,7 @@ RecoveryCopy::Found RecoveryCopy::Find()
         }
     }
     if (slot == 0) {
-        return unreadable(QStringLiteral("die Verwaltungsdatei ist beschädigt"));
+        return unreadable(MessageText("msgRecoveryIndexDamaged"));
     }
     found.dataFile = DataFile(slot);
     QFile content(found.dataFile);
@@ -267,7 +267,7 @@ RecoveryCopy::Found RecoveryCopy::Find()
     const qint64 bytes = object.value(QStringLiteral("bytes")).toInteger(-1);
     if (content.size() != bytes
         || fileSum(content) != object.value(QStringLiteral("sha256")).toString().toLatin1()) {
-        return unreadable(QStringLiteral("die Datei ist unvollständig oder beschädigt"));
+        return unreadable(MessageText("msgRecoveryDataDamaged"));
     }
     // Whatever a write cut off by the end of the program left beside it.
     removeCutOffWrites();

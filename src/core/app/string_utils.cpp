@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/ini_file.h"
+#include "app/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -63,7 +64,7 @@ int GetTokenInt(const QString& text, QChar sep, int index)
     bool ok = false;
     const int value = token.toInt(&ok, 10);
     if (!ok) {
-        throw AppError(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert").arg(token));
+        throw AppError(MessageText("msgNotAnInteger", token));
     }
     return value;
 }

@@ -1,5 +1,7 @@
 #include "app/version_info.h"
 
+#include "app/messages.h"
+
 #include <QStringList>
 
 // The build gives these (src/CMakeLists.txt); a build without them still compiles.
@@ -74,9 +76,15 @@ int TzdVersionInfo::BuiltInFirstYear()
     return PORTELO_FIRST_YEAR;
 }
 
+QString VersionInfoNotAvailable()
+{
+    return MessageText("lblInfoNotAvailable");
+}
+
 QString TzdVersionInfo::value(const QString& name) const
 {
-    return m_values.value(name, QString::fromUtf16(kVersionInfoNotAvailable));
+    const auto found = m_values.constFind(name);
+    return found != m_values.cend() ? *found : VersionInfoNotAvailable();
 }
 
 QString CopyrightLine(int firstYear, const QString& holder, const QDate& today)

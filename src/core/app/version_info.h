@@ -4,8 +4,8 @@
 #include <QMap>
 #include <QString>
 
-/** The text of a version value that the program file does not carry. */
-inline constexpr char16_t kVersionInfoNotAvailable[] = u"<Info nicht verfügbar>";
+/** The text of a version value that the program file does not carry, from the message file. */
+QString VersionInfoNotAvailable();
 
 /**
  * The version information of the running program. The build compiles it in
@@ -13,7 +13,7 @@ inline constexpr char16_t kVersionInfoNotAvailable[] = u"<Info nicht verfügbar>
  * place of a version resource read from the program file; a Windows build
  * carries the same values in its resource too.
  *
- * Every property is kVersionInfoNotAvailable unless the information holds a
+ * Every property is VersionInfoNotAvailable() unless the information holds a
  * value of that name. LegalCopyright is the copyright holder alone: the About
  * box adds the years (CopyrightLine), so the line follows the calendar.
  */
@@ -45,7 +45,7 @@ public:
     /** The year the copyright starts; 0 when the information has none. */
     int FirstYear() const { return m_firstYear; }
 
-    /** A value by its name; kVersionInfoNotAvailable when absent. */
+    /** A value by its name; VersionInfoNotAvailable() when absent. */
     QString value(const QString& name) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/image_files.h"
+#include "app/messages.h"
 #include "app/paths.h"
 #include "db/data_mod.h"
 #include "db/hv_config.h"
@@ -293,8 +294,7 @@ void TDataMod::SaveImagesFromDb(int stockNo, const QString& folder, int count)
             const QByteArrayView bytes = m_qryImageBlobs->FieldByName(QStringLiteral("IMAGE")).AsBytes();
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 || file.write(bytes.data(), bytes.size()) != bytes.size()) {
-                throw AppError(
-                    QStringLiteral("Das Bild %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+                throw AppError(MessageText("msgImageNotWritten", QVariantList{path, file.errorString()}));
             }
         }
     } catch (...) {

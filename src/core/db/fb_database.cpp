@@ -1,5 +1,6 @@
 #include "db/fb_database.h"
 
+#include "app/messages.h"
 #include "app/win1252.h"
 #include "db/fb_api.h"
 
@@ -141,7 +142,7 @@ void TFbDatabase::Disconnect()
 ITransaction* TFbDatabase::transaction()
 {
     if (!Connected()) {
-        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank"));
+        throw DbError(MessageText("msgDbNotConnected"));
     }
     if (m_transaction == nullptr) {
         const unsigned char tpbRead[] = {

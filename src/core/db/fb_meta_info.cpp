@@ -1,5 +1,6 @@
 #include "db/fb_meta_info.h"
 
+#include "app/messages.h"
 #include "db/db_error.h"
 #include "db/fb_query.h"
 #include "db/fb_stored_proc.h"
@@ -140,14 +141,10 @@ bool TFBMetaInfo::ValueExists(const QString& table, const QString& column, int v
     static const QRegularExpression plainColumn(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     const QString tableName = withoutTrailingBlanks(table);
     if (!plainTable.match(tableName).hasMatch()) {
-        throw DbError(QStringLiteral("Die Tabelle \"%1\" kann nicht abgefragt werden: ihr Name ist kein einfacher "
-                                     "Bezeichner")
-                          .arg(tableName));
+        throw DbError(MessageText("msgDbTableNameNotPlain", tableName));
     }
     if (!plainColumn.match(column).hasMatch()) {
-        throw DbError(QStringLiteral("Die Spalte \"%1\" kann nicht abgefragt werden: ihr Name ist kein einfacher "
-                                     "Bezeichner")
-                          .arg(column));
+        throw DbError(MessageText("msgDbColumnNameNotPlain", column));
     }
     TFbQuery query(m_database,
                    QStringLiteral("select count(*) from %1 where %2 = :wert").arg(tableName, column.toUpper()));

@@ -1,5 +1,6 @@
 #include "db/fb_query.h"
 
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "db/fb_api.h"
@@ -152,7 +153,7 @@ TValueField& TFbQuery::ParamByName(const QString& name) const
 {
     TValueField* p = FindParam(name);
     if (p == nullptr) {
-        throw DbError(QStringLiteral("Parameter '%1' nicht gefunden").arg(name));
+        throw DbError(MessageText("msgDbParamNotFound", name));
     }
     return *p;
 }
@@ -200,7 +201,7 @@ void TFbQuery::Prepare()
         return;
     }
     if (!m_databaseAlive || !m_database.Connected()) {
-        throw DbError(QStringLiteral("Keine Verbindung zur Datenbank"));
+        throw DbError(MessageText("msgDbNotConnected"));
     }
     ITransaction* tra = m_database.transaction();
     fb::guarded(QString(), [&](fb::Status& status) {
@@ -239,7 +240,7 @@ void TFbQuery::Prepare()
     if (static_cast<int>(fb::guarded(QString(), [&](fb::Status& s) { return m_inMeta->getCount(&s); }))
         != m_paramOrder.size()) {
         releaseHandles();
-        throw DbError(QStringLiteral("Die Parameter der Abfrage passen nicht zu ihrem Text"));
+        throw DbError(MessageText("msgDbParamsMismatch"));
     }
     fb::guarded(QString(), [&](fb::Status& status) {
         m_inColumns.clear();

@@ -1,3 +1,4 @@
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "db/fb_api.h"
@@ -42,9 +43,7 @@ void TFbQuery::fillInput()
             const QByteArray bytes =
                 p.ValueKind() == TValueField::Kind::Bytes ? p.AsBytes().toByteArray() : encodeWin1252(p.AsString());
             if (bytes.size() > static_cast<qsizetype>(length)) {
-                throw DbError(QStringLiteral("Der Wert für den Parameter %1 ist länger als %2 Zeichen")
-                                  .arg(p.FieldName())
-                                  .arg(type == SQL_VARYING ? length : length));
+                throw DbError(MessageText("msgDbParamTooLong", QVariantList{p.FieldName(), QString::number(length)}));
             }
             if (type == SQL_VARYING) {
                 storeUnaligned<quint16>(value, static_cast<quint16>(bytes.size()));
@@ -112,7 +111,7 @@ void TFbQuery::fillInput()
             break;
         }
         default:
-            throw DbError(QStringLiteral("Der Parameter %1 hat einen nicht unterstützten Typ").arg(p.FieldName()));
+            throw DbError(MessageText("msgDbParamType", p.FieldName()));
         }
     }
 }

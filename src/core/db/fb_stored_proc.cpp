@@ -1,5 +1,6 @@
 #include "db/fb_stored_proc.h"
 
+#include "app/messages.h"
 #include "db/db_error.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ void TFbStoredProc::Prepare()
     // The name becomes part of the statement: only a plain identifier is accepted.
     static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
     if (!identifier.match(m_name).hasMatch()) {
-        throw DbError(QStringLiteral("Ungültiger Prozedurname '%1'").arg(m_name));
+        throw DbError(MessageText("msgDbProcName", m_name));
     }
     TFbQuery params(
         m_database,
@@ -55,7 +56,7 @@ Field& TFbStoredProc::ParamByName(const QString& name)
     if (Field* output = m_query.FindField(name)) {
         return *output;
     }
-    throw DbError(QStringLiteral("Die Prozedur %1 hat keinen Parameter '%2'").arg(m_name, name));
+    throw DbError(MessageText("msgDbProcNoParam", QVariantList{m_name, name}));
 }
 
 void TFbStoredProc::ExecProc()

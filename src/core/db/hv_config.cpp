@@ -1,5 +1,6 @@
 #include "db/hv_config.h"
 
+#include "app/messages.h"
 #include "db/db_error.h"
 #include "db/fb_meta_info.h"
 #include "db/fb_stored_proc.h"
@@ -44,7 +45,7 @@ void ThvConfig::SetDatabase(TFbDatabase* database)
 TFbDatabase& ThvConfig::database() const
 {
     if (m_database == nullptr) {
-        throw DbError(QStringLiteral("Die Konfiguration kann nicht gelesen werden: keine Datenbank angegeben"));
+        throw DbError(MessageText("msgDbConfigNoDatabase"));
     }
     return *m_database;
 }

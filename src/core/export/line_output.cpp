@@ -21,12 +21,12 @@ constexpr qsizetype kBlockSize = 1 << 16;
 WriteError cannotWrite(const QString& fileName, const QString& target, const QString& reason, qint64 bytes)
 {
     return WriteError(
-        MessageText("msgCannotWriteInto", QVariantList{fileName, reason}), target, NoRoomFor(target, bytes));
+        MessageText("msgCannotWriteInReason", QVariantList{fileName, reason}), target, NoRoomFor(target, bytes));
 }
 
 WriteError cannotCreate(const QString& fileName, const QString& target, const QString& reason)
 {
-    return WriteError(MessageText("msgFileNotMade", QVariantList{fileName, reason}), target, NoRoomFor(target, 1));
+    return WriteError(MessageText("msgFileNotCreatedReason", QVariantList{fileName, reason}), target, NoRoomFor(target, 1));
 }
 
 } // namespace

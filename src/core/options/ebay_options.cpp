@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/ini_file.h"
+#include "app/messages.h"
 #include "app/win1252.h"
 #include "options/export_folder.h"
 #include "table/binary_copy.h"
@@ -47,11 +48,11 @@ QString readFreeText(const QString& fileName)
         return QString();
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotRead", QVariantList{fileName, file.errorString()}));
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotRead", QVariantList{fileName, file.errorString()}));
     }
     QString text = decodeWin1252(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -106,14 +107,14 @@ void TEbayLists::Load(const QString& supportFolder)
         TMemTable& table = Table(list);
         const QString file = findSupportFile(supportFolder, FileName(list));
         if (!QFileInfo(file).isFile()) {
-            throw AppError(QStringLiteral("Die Auswahlliste %1 fehlt.").arg(file));
+            throw AppError(MessageText("msgChoiceListMissing", file));
         }
         table.Open();
         try {
             LoadTableFromTextFile(table, file);
         } catch (const AppError& e) {
             table.Close();
-            throw AppError(QStringLiteral("Die Auswahlliste %1 kann nicht gelesen werden: %2").arg(file, e.message()));
+            throw AppError(MessageText("msgChoiceListNotRead", QVariantList{file, e.message()}));
         }
         // The copy is for other tools only; a support folder without write access is normal.
         SaveBinaryCopy(table, file);

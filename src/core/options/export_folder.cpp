@@ -50,7 +50,7 @@ QString SecureExportFolder(const QString& value, const QString& dataFolder, cons
     }
     const QString fallback = defaultExportFolder(dataFolder, section);
     if (!QDir().mkpath(fallback) && error) {
-        *error = QStringLiteral("Der Ordner %1 kann nicht erstellt werden").arg(QDir::toNativeSeparators(fallback));
+        *error = MessageText("msgExportFolderNotCreated", QDir::toNativeSeparators(fallback));
     }
     return fallback;
 }

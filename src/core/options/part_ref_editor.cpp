@@ -64,8 +64,6 @@ const QString TPartRefEditor::kPartsSql =
                    "join part_ugrp on part_ugrp.ugrpcode = part_kat.ugrpcode\n"
                    "order by part_kat.part_text");
 const QString TPartRefEditor::kReferenceFileName = QStringLiteral("partref_org.txt");
-const QString TPartRefEditor::kMissingText = QStringLiteral("Kategorie fehlt");
-const QString TPartRefEditor::kInvalidText = QStringLiteral("ungültige Kategorie");
 
 /**
  * Reading or writing the whole part table: the grid hears nothing until the
@@ -104,6 +102,8 @@ private:
 TPartRefEditor::TPartRefEditor(const TAppMod& app, UserInteraction& ui)
     : m_app(app)
     , m_ui(ui)
+    , m_missingText(app.GetMessageText(QStringLiteral("lblCategoryMissing")))
+    , m_invalidText(app.GetMessageText(QStringLiteral("lblCategoryInvalid")))
 {
     m_partCode = &m_parts.AddField(kPartCode, FieldType::String, 5);
     m_subGroupCode = &m_parts.AddField(kSubGroupCode, FieldType::String, 3);
@@ -236,7 +236,7 @@ TPartRefEditor::CategoryState TPartRefEditor::Classify(const QString& categoryId
     const QString id = categoryId.trimmed();
     if (id.isEmpty()) {
         if (path != nullptr) {
-            *path = kMissingText;
+            *path = m_missingText;
         }
         return CategoryMissing;
     }
@@ -245,7 +245,7 @@ TPartRefEditor::CategoryState TPartRefEditor::Classify(const QString& categoryId
     const int node = id.size() > TCategoryTree::kIdWidth ? TCategoryTree::kNoNode : m_categories.FindById(id);
     if (node == TCategoryTree::kNoNode) {
         if (path != nullptr) {
-            *path = kInvalidText;
+            *path = m_invalidText;
         }
         return CategoryInvalid;
     }

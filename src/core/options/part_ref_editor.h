@@ -76,8 +76,6 @@ public:
     static const QString kPartsSql;
     /** Name of the reference mapping beside the mapping file. */
     static const QString kReferenceFileName;
-    static const QString kMissingText; ///< "Kategorie fehlt"
-    static const QString kInvalidText; ///< "ungültige Kategorie"
 
     TPartRefEditor(const TAppMod& app, UserInteraction& ui);
     ~TPartRefEditor();
@@ -202,6 +200,9 @@ private:
     const TAppMod& m_app;
     UserInteraction& m_ui;
     TDataMod* m_data = nullptr;
+    // The path texts of a part without a valid category, read once: every part row is classified.
+    QString m_missingText;
+    QString m_invalidText;
 
     TMemTable m_parts;
     TMemTable m_mainGroups;

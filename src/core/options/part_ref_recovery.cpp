@@ -3,6 +3,7 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
+#include "app/messages.h"
 #include "app/user_interaction.h"
 #include "app/win1252.h"
 #include "table/table_text_file.h"
@@ -169,11 +170,11 @@ bool PartRefRecovery::ReadAssignments(const QByteArray& bytes, QList<PartAssignm
     assignments.clear();
     const QByteArray header = kColumns.join(QLatin1Char('\t')).toLatin1() + "\r\n";
     if (!bytes.startsWith(header)) {
-        why = QStringLiteral("die Datei enthält keine Zuordnungen");
+        why = MessageText("msgMappingCopyNoAssignments");
         return false;
     }
     if (!bytes.endsWith("\r\n")) {
-        why = QStringLiteral("die Datei ist unvollständig");
+        why = MessageText("msgMappingCopyIncomplete");
         return false;
     }
     const QList<QByteArray> lines = bytes.sliced(header.size()).split('\n');
@@ -182,7 +183,7 @@ bool PartRefRecovery::ReadAssignments(const QByteArray& bytes, QList<PartAssignm
         const QByteArray& line = lines[n];
         const QList<QByteArray> values = line.chopped(line.endsWith('\r') ? 1 : 0).split('\t');
         if (!line.endsWith('\r') || values.size() != 3 || values[0].isEmpty() || !values[2].isEmpty()) {
-            why = QStringLiteral("Zeile %1 der Datei ist beschädigt").arg(n + 2);
+            why = MessageText("msgMappingCopyBadLine", QString::number(n + 2));
             assignments.clear();
             return false;
         }

@@ -1,6 +1,7 @@
 #include "options/title_fields.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/string_utils.h"
 #include "options/format_registry.h"
 #include "table/binary_copy.h"
@@ -51,7 +52,7 @@ void TTitleFieldList::LoadAvailable(const QString& supportFolder)
     m_items.clear();
     const QString file = findSupportFile(supportFolder, QLatin1String(kTitleFieldsFile));
     if (!QFileInfo(file).isFile()) {
-        throw AppError(QStringLiteral("Die Liste der Titelfelder %1 fehlt.").arg(file));
+        throw AppError(MessageText("msgTitleFieldsMissing", file));
     }
     m_available.Close();
     m_available.Open();
@@ -59,8 +60,7 @@ void TTitleFieldList::LoadAvailable(const QString& supportFolder)
         LoadTableFromTextFile(m_available, file);
     } catch (const AppError& e) {
         m_available.Close();
-        throw AppError(
-            QStringLiteral("Die Liste der Titelfelder %1 kann nicht gelesen werden: %2").arg(file, e.message()));
+        throw AppError(MessageText("msgTitleFieldsNotRead", QVariantList{file, e.message()}));
     }
     // A list without usable rows (a wrong header, an empty file) would drop
     // every stored title field on the next save: refuse it instead.
@@ -71,9 +71,7 @@ void TTitleFieldList::LoadAvailable(const QString& supportFolder)
     }
     if (!usable) {
         m_available.Close();
-        throw AppError(QStringLiteral("Die Liste der Titelfelder %1 enthält kein Feld (erwartet: Kopfzeile "
-                                      "\"Fieldname<TAB>DisplayName<TAB>FieldValue\" und eine Zeile je Feld).")
-                           .arg(file));
+        throw AppError(MessageText("msgTitleFieldsEmpty", file));
     }
     // The copy is for other tools only; a support folder without write access is normal.
     SaveBinaryCopy(m_available, file);

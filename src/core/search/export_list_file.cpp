@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "app/format.h"
+#include "app/messages.h"
 #include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "db/data_mod.h"
@@ -67,12 +68,12 @@ int OpenExportList(
     {
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
-            throw AppError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(file, in.errorString()));
+            throw AppError(MessageText("msgFileNotOpened", QVariantList{file, in.errorString()}));
         }
         try {
             loaded.LoadFromBinaryStream(in, [&progress] { progress.KeepResponsive(); });
         } catch (const AppError& e) {
-            throw AppError(QStringLiteral("Die Exportliste %1 kann nicht geladen werden: %2").arg(file, e.message()));
+            throw AppError(MessageText("msgListNotLoaded", QVariantList{file, e.message()}));
         }
     }
     if (!exportList.Active()) {

@@ -1,5 +1,6 @@
 #include "search/stock_yard_range.h"
 
+#include "app/messages.h"
 #include "db/combo_utils.h"
 
 #include <exception>
@@ -22,9 +23,15 @@ TStockYardRange::TStockYardRange(TDataMod& data)
 TStockYardLabels TStockYardRange::LabelsFor(int kind)
 {
     if (kind == 0) {
-        return {QStringLiteral("Stellplatz"), QStringLiteral("Reihe"), QStringLiteral("Nummer"), QStringLiteral("bis")};
+        return {MessageText("lblYardPlace"),
+                MessageText("lblYardRow"),
+                MessageText("lblYardNumber"),
+                MessageText("lblPlaceTo")};
     }
-    return {QStringLiteral("Lagerort"), QStringLiteral("Regal"), QStringLiteral("Platz von"), QStringLiteral("bis")};
+    return {MessageText("lblStockPlace"),
+            MessageText("lblStockShelf"),
+            MessageText("lblStockPlaceFrom"),
+            MessageText("lblPlaceTo")};
 }
 
 void TStockYardRange::SetPlaceKind(int kind)

@@ -6,6 +6,7 @@
 // kinds = flag byte and always `size` bytes; memo/blob = i32 count and bytes.
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
@@ -52,13 +53,13 @@ enum TypeCode : quint16
 
 [[noreturn]] void damaged(const QString& detail)
 {
-    throw AppError(QStringLiteral("Die Exportliste ist beschädigt oder unvollständig (%1)").arg(detail));
+    throw AppError(MessageText("msgListDamaged", detail));
 }
 
 [[noreturn]] void incorrect()
 {
     // The message a column name of more than 255 bytes has always produced.
-    throw AppError(QStringLiteral("The data is incorrect"));
+    throw AppError(MessageText("msgListDataIncorrect"));
 }
 
 // Buffered writer: the file gets large blocks, not one call per value.
@@ -102,8 +103,7 @@ private:
     void write(const char* data, qsizetype size)
     {
         if (m_device.write(data, size) != size) {
-            throw AppError(
-                QStringLiteral("Die Exportliste kann nicht geschrieben werden: %1").arg(m_device.errorString()));
+            throw AppError(MessageText("msgListNotWritten", m_device.errorString()));
         }
     }
 
@@ -123,20 +123,21 @@ public:
 
     bool atEnd() { return !fill(1); }
 
-    const char* take(qint64 size, const char* what)
+    // endKey: the message key naming the part of the file that the end cut off.
+    const char* take(qint64 size, const char* endKey)
     {
         if (size < 0 || !fill(size)) {
-            damaged(QStringLiteral("Dateiende in %1").arg(QLatin1String(what)));
+            damaged(MessageText(endKey));
         }
         const char* p = m_buffer.constData() + m_pos;
         m_pos += static_cast<qsizetype>(size);
         return p;
     }
 
-    template <typename T> T value(const char* what)
+    template <typename T> T value(const char* endKey)
     {
         T v;
-        std::memcpy(&v, take(sizeof v, what), sizeof v);
+        std::memcpy(&v, take(sizeof v, endKey), sizeof v);
         return v;
     }
 
@@ -448,12 +449,11 @@ void TMemTable::SaveToBinaryFile(const QString& fileName, const std::function<vo
     // Written beside the old file and renamed over it: a failure never leaves half a list.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotCreatedReason", QVariantList{fileName, file.errorString()}));
     }
     SaveToBinaryStream(file, eachRow);
     if (!file.commit()) {
-        throw AppError(
-            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotWritten", QVariantList{fileName, file.errorString()}));
     }
 }
 
@@ -461,7 +461,7 @@ void TMemTable::LoadFromBinaryFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotOpened", QVariantList{fileName, file.errorString()}));
     }
     LoadFromBinaryStream(file);
 }
@@ -485,41 +485,41 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
     EmptyTable();
 
     Reader in(device);
-    if (std::memcmp(in.take(3, "der Kennung"), "Ver", 3) != 0) {
-        damaged(QStringLiteral("keine Exportliste"));
+    if (std::memcmp(in.take(3, "msgListEndInId"), "Ver", 3) != 0) {
+        damaged(MessageText("msgListNotAList"));
     }
-    const auto version = in.value<double>("der Version");
+    const auto version = in.value<double>("msgListEndInVersion");
     if (!(version >= 1.0 && version <= 2.0)) {
-        damaged(QStringLiteral("unbekannte Version"));
+        damaged(MessageText("msgListUnknownVersion"));
     }
-    const auto count = in.value<qint32>("der Spaltenzahl");
+    const auto count = in.value<qint32>("msgListEndInColumnCount");
     // Each descriptor takes at least 10 bytes, which bounds a damaged count.
     if (count < 0 || static_cast<qint64>(count) * 10 > in.remaining()) {
-        damaged(QStringLiteral("ungültige Spaltenzahl"));
+        damaged(MessageText("msgListBadColumnCount"));
     }
 
     std::vector<Descriptor> descriptors;
     descriptors.reserve(static_cast<size_t>(count));
     for (qint32 i = 0; i < count; ++i) {
         Descriptor d;
-        d.size = in.value<qint32>("der Spaltenbeschreibung");
-        d.code = in.value<quint16>("der Spaltenbeschreibung");
-        const auto nameField = in.value<quint16>("der Spaltenbeschreibung");
+        d.size = in.value<qint32>("msgListEndInColumn");
+        d.code = in.value<quint16>("msgListEndInColumn");
+        const auto nameField = in.value<quint16>("msgListEndInColumn");
         if (nameField == 0) {
-            damaged(QStringLiteral("ungültiger Spaltenname"));
+            damaged(MessageText("msgListBadColumnName"));
         }
         const int nameLength = nameField - 1;
         if (nameLength > kMaxNameLength) {
             incorrect();
         }
-        d.name = decodeWin1252(QByteArrayView(in.take(nameLength, "dem Spaltennamen"), nameLength));
-        in.take(1, "dem Spaltennamen");
+        d.name = decodeWin1252(QByteArrayView(in.take(nameLength, "msgListEndInColumnName"), nameLength));
+        in.take(1, "msgListEndInColumnName");
         const bool known = d.code == CodeString || isCountedCode(d.code) || fixedSize(d.code) > 0;
         if (!known) {
-            damaged(QStringLiteral("unbekannter Spaltentyp %1").arg(d.code));
+            damaged(MessageText("msgListUnknownColumnType", QString::number(d.code)));
         }
         if (d.code == CodeString ? d.size < 0 : (!isCountedCode(d.code) && d.size != fixedSize(d.code))) {
-            damaged(QStringLiteral("ungültige Größe der Spalte %1").arg(d.name));
+            damaged(MessageText("msgListBadColumnSize", d.name));
         }
         if (const Field* field = FindField(d.name)) {
             const Column& c = m_columns[static_cast<size_t>(field->Index())];
@@ -531,7 +531,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
     }
     if (descriptors.empty()) {
         if (!in.atEnd()) {
-            damaged(QStringLiteral("Datensätze ohne Spalten"));
+            damaged(MessageText("msgListRowsWithoutColumns"));
         }
         return;
     }
@@ -542,14 +542,14 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
             const int col = d.column;
             const FieldType type = col >= 0 ? m_columns[static_cast<size_t>(col)].type : FieldType::Blob;
             if (d.code == CodeString || isCountedCode(d.code)) {
-                if (d.code == CodeString && in.value<char>("einem Wert") == 0) {
+                if (d.code == CodeString && in.value<char>("msgListEndInValue") == 0) {
                     continue; // no value
                 }
-                const auto length = in.value<qint32>("einem Wert");
+                const auto length = in.value<qint32>("msgListEndInValue");
                 if (length < 0) {
-                    damaged(QStringLiteral("negative Länge in Spalte %1").arg(d.name));
+                    damaged(MessageText("msgListNegativeLength", d.name));
                 }
-                const char* bytes = in.take(length, "einem Wert");
+                const char* bytes = in.take(length, "msgListEndInValue");
                 if (col < 0) {
                     continue;
                 }
@@ -562,8 +562,8 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
                 m_buffer->setBytes(col, value);
                 continue;
             }
-            const bool present = in.value<char>("einem Wert") != 0;
-            const char* raw = in.take(d.size, "einem Wert");
+            const bool present = in.value<char>("msgListEndInValue") != 0;
+            const char* raw = in.take(d.size, "msgListEndInValue");
             if (!present || col < 0) {
                 continue;
             }
@@ -586,7 +586,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
             case CodeCurrency: {
                 const auto v = loadUnaligned<double>(raw);
                 if (!std::isfinite(v)) {
-                    damaged(QStringLiteral("ungültige Zahl in Spalte %1").arg(d.name));
+                    damaged(MessageText("msgListBadNumber", d.name));
                 }
                 m_buffer->setFloat(col, v);
                 break;
@@ -594,7 +594,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
             case CodeDate: {
                 const qint64 stamp = static_cast<qint64>(loadUnaligned<qint32>(raw)) * 86'400'000;
                 if (!isValidTimeStamp(stamp)) {
-                    damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
+                    damaged(MessageText("msgListBadDate", d.name));
                 }
                 m_buffer->setInteger(col, stamp);
                 break;
@@ -602,7 +602,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
             case CodeDateTime: {
                 const auto v = loadUnaligned<double>(raw);
                 if (!std::isfinite(v) || !isValidTimeStamp(static_cast<qint64>(v))) {
-                    damaged(QStringLiteral("ungültiges Datum in Spalte %1").arg(d.name));
+                    damaged(MessageText("msgListBadDate", d.name));
                 }
                 qint64 stamp = std::llround(v);
                 if (type == FieldType::Date) {
@@ -620,7 +620,7 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
                 const qint64 low = type == FieldType::SmallInt ? -32768 : INT_MIN;
                 const qint64 high = type == FieldType::SmallInt ? 32767 : INT_MAX;
                 if (v < low || v > high) {
-                    damaged(QStringLiteral("Wert außerhalb des Bereichs in Spalte %1").arg(d.name));
+                    damaged(MessageText("msgListValueOutOfRange", d.name));
                 }
             } else if (type == FieldType::Float && d.code != CodeFloat && d.code != CodeCurrency) {
                 m_buffer->setFloat(col, static_cast<double>(m_buffer->integer(col)));

@@ -1,6 +1,7 @@
 #include "table/dataset.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 
 Field* Dataset::FindField(const QString& name) const
 {
@@ -17,7 +18,7 @@ Field& Dataset::FieldByName(const QString& name) const
 {
     Field* field = FindField(name);
     if (field == nullptr) {
-        throw AppError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+        throw AppError(MessageText("msgFieldNotFound", name));
     }
     return *field;
 }
@@ -26,7 +27,7 @@ Field& Dataset::addField(std::unique_ptr<Field> field)
 {
     const QString key = field->FieldName().toLower();
     if (m_byName.contains(key)) {
-        throw AppError(QStringLiteral("Das Feld '%1' ist doppelt vorhanden").arg(field->FieldName()));
+        throw AppError(MessageText("msgFieldDuplicate", field->FieldName()));
     }
     field->m_index = FieldCount();
     m_byName.insert(key, FieldCount());

@@ -1,6 +1,7 @@
 #include "table/field.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/win1252.h"
 #include "table/display_format.h"
 
@@ -16,7 +17,7 @@ Field::Field(QString name, FieldType type, int size, int index)
 
 void Field::readOnlyError() const
 {
-    throw AppError(QStringLiteral("Das Feld '%1' kann nicht geändert werden").arg(m_name));
+    throw AppError(MessageText("msgFieldReadOnly", m_name));
 }
 
 QString Field::AsString() const
@@ -46,7 +47,7 @@ qint64 Field::textToInteger(const QString& text) const
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     if (!ok) {
-        throw AppError(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert für das Feld '%2'").arg(text, m_name));
+        throw AppError(MessageText("msgFieldNotInteger", QVariantList{text, m_name}));
     }
     return v;
 }
@@ -55,7 +56,7 @@ double Field::textToFloat(const QString& text) const
 {
     double v = 0;
     if (!TextToFloat(text, v)) {
-        throw AppError(QStringLiteral("'%1' ist kein gültiger Zahlwert für das Feld '%2'").arg(text, m_name));
+        throw AppError(MessageText("msgFieldNotNumber", QVariantList{text, m_name}));
     }
     return v;
 }
@@ -64,7 +65,7 @@ TimeStamp Field::textToTimeStamp(const QString& text) const
 {
     QDateTime dt;
     if (!TextToDateTime(text, dt)) {
-        throw AppError(QStringLiteral("'%1' ist kein gültiges Datum für das Feld '%2'").arg(text, m_name));
+        throw AppError(MessageText("msgFieldNotDate", QVariantList{text, m_name}));
     }
     return toTimeStamp(dt);
 }
@@ -173,7 +174,7 @@ void Field::SetValue(const QVariant& value)
         if (isIntegerType(m_type)) {
             const double v = value.toDouble();
             if (v < INT_MIN || v > INT_MAX) {
-                throw AppError(QStringLiteral("Der Wert %1 passt nicht in das Feld '%2'").arg(v).arg(m_name));
+                throw AppError(MessageText("msgFieldValueTooLarge", QVariantList{QString::number(v), m_name}));
             }
             SetAsInteger(static_cast<int>(std::llround(v)));
         } else {

@@ -1,6 +1,7 @@
 #include "table/mem_table.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/display_format.h"
@@ -44,25 +45,25 @@ TMemTable::~TMemTable() = default;
 
 // ---- structure -------------------------------------------------------------
 
-void TMemTable::checkClosed(const char* what) const
+void TMemTable::checkClosed() const
 {
     if (Active()) {
-        throw AppError(QStringLiteral("%1 ist nur bei geschlossener Tabelle möglich").arg(QLatin1String(what)));
+        throw AppError(MessageText("msgTableColumnsWhileOpen"));
     }
 }
 
 void TMemTable::checkActive() const
 {
     if (!Active()) {
-        throw AppError(QStringLiteral("Die Tabelle ist nicht geöffnet"));
+        throw AppError(MessageText("msgTableNotOpen"));
     }
 }
 
 Field& TMemTable::addColumn(const QString& name, FieldType type, int size, int kind)
 {
-    checkClosed("Das Ändern der Spalten");
+    checkClosed();
     if (type == FieldType::String && size <= 0) {
-        throw AppError(QStringLiteral("Das Textfeld '%1' braucht eine Breite").arg(name));
+        throw AppError(MessageText("msgTextFieldNeedsWidth", name));
     }
     Field& field = addField(makeMemTableField(*this, name, type, size, FieldCount(), kind));
     m_columns.push_back({type, type == FieldType::String ? size : 0, kind});
@@ -87,7 +88,7 @@ Field& TMemTable::AddRecIdField(const QString& name)
 
 void TMemTable::RemoveField(const QString& name)
 {
-    checkClosed("Das Ändern der Spalten");
+    checkClosed();
     const Field& field = FieldByName(name);
     const int index = field.Index();
     if (index == m_sortColumn) {
@@ -101,10 +102,10 @@ void TMemTable::RemoveField(const QString& name)
 
 void TMemTable::SetFieldSize(const QString& name, int size)
 {
-    checkClosed("Das Ändern der Spalten");
+    checkClosed();
     const Field& old = FieldByName(name);
     if (old.DataType() != FieldType::String || size <= 0) {
-        throw AppError(QStringLiteral("Die Breite des Feldes '%1' kann nicht geändert werden").arg(name));
+        throw AppError(MessageText("msgFieldWidthFixed", name));
     }
     const int index = old.Index();
     setFieldSize(Fields(index), size);
@@ -126,7 +127,7 @@ void TMemTable::CopyStructure(const Dataset& source)
 
 void TMemTable::ClearFields()
 {
-    checkClosed("Das Ändern der Spalten");
+    checkClosed();
     clearFields();
     m_columns.clear();
     m_sortColumn = -1;
@@ -355,16 +356,15 @@ RowBuffer& TMemTable::writableBuffer(int column)
     const Column& c = m_columns[static_cast<size_t>(column)];
     if (c.kind == Calculated) {
         if (!m_inCalc) {
-            throw AppError(QStringLiteral("Das berechnete Feld '%1' kann nur bei der Berechnung gesetzt werden")
-                               .arg(Fields(column).FieldName()));
+            throw AppError(MessageText("msgCalcFieldOutsideCalc", Fields(column).FieldName()));
         }
         return *m_calc;
     }
     if (c.kind == Internal) {
-        throw AppError(QStringLiteral("Das Feld '%1' wird von der Tabelle verwaltet").arg(Fields(column).FieldName()));
+        throw AppError(MessageText("msgFieldManagedByTable", Fields(column).FieldName()));
     }
     if (m_state != State::Edit && m_state != State::Insert) {
-        throw AppError(QStringLiteral("Die Tabelle ist nicht im Bearbeitungsmodus"));
+        throw AppError(MessageText("msgTableNotEditing"));
     }
     return *m_buffer;
 }

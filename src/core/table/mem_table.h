@@ -198,7 +198,7 @@ private:
     using RowPtr = std::unique_ptr<char[]>;
 
     Field& addColumn(const QString& name, FieldType type, int size, int kind);
-    void checkClosed(const char* what) const;
+    void checkClosed() const;
     void checkActive() const;
     void layoutColumns();
     /** The file's identification and column descriptors, and where each stored column sits in a record. */

@@ -1,4 +1,5 @@
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "table/mem_table.h"
 #include "table/row_buffer.h"
 
@@ -102,8 +103,7 @@ void TMemTable::SwapRows(TMemTable& other)
                && mine[i]->DataType() == theirs[i]->DataType() && mine[i]->Size() == theirs[i]->Size();
     }
     if (!same) {
-        throw AppError(QStringLiteral("Die Datensätze zweier Tabellen mit verschiedenen Spalten können nicht "
-                                      "getauscht werden"));
+        throw AppError(MessageText("msgTableSwapColumns"));
     }
     // Pending edits belong to the records they were made on: post them first.
     checkBrowseMode();

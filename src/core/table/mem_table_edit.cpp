@@ -1,4 +1,5 @@
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
@@ -35,7 +36,7 @@ void TMemTable::Edit()
     checkBrowseMode();
     const char* row = currentRow();
     if (row == nullptr) {
-        throw AppError(QStringLiteral("Die Tabelle enthält keinen Datensatz zum Bearbeiten"));
+        throw AppError(MessageText("msgTableNoRecordToEdit"));
     }
     m_buffer->reset(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -73,7 +74,7 @@ TMemTable::RowPtr TMemTable::packBuffer(int recId) const
         }
     }
     if (size > 0xFFFFFFF0U) {
-        throw AppError(QStringLiteral("Der Datensatz ist zu groß"));
+        throw AppError(MessageText("msgRecordTooLarge"));
     }
     RowPtr block(new char[size]);
     char* p = block.get();
@@ -298,7 +299,7 @@ void TMemTable::Delete()
         Cancel();
     }
     if (m_current < 0 || m_current >= viewSize()) {
-        throw AppError(QStringLiteral("Die Tabelle enthält keinen Datensatz zum Löschen"));
+        throw AppError(MessageText("msgTableNoRecordToDelete"));
     }
     if (m_beforeDelete) {
         m_beforeDelete(*this); // a refusal throws and nothing is deleted

@@ -1,6 +1,7 @@
 #include "table/mem_table_field.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/win1252.h"
 #include "table/display_format.h"
 #include "table/mem_table.h"
@@ -165,8 +166,7 @@ private:
 
     [[noreturn]] void rangeError(double value) const
     {
-        throw AppError(QStringLiteral("Der Wert %1 liegt außerhalb des gültigen Bereichs des Feldes '%2'")
-                           .arg(FloatToText(value), FieldName()));
+        throw AppError(MessageText("msgFieldValueOutOfRange", QVariantList{FloatToText(value), FieldName()}));
     }
 
     TMemTable& m_table;

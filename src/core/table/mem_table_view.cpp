@@ -1,4 +1,5 @@
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/unaligned.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
@@ -156,7 +157,7 @@ template <typename F> auto TMemTable::readRow(int row, F f) const
 {
     checkActive();
     if (row < 0 || row >= viewSize()) {
-        throw AppError(QStringLiteral("Die Tabelle hat keinen Datensatz %1").arg(row + 1));
+        throw AppError(MessageText("msgTableNoRecord", QString::number(row + 1)));
     }
     auto* self = const_cast<TMemTable*>(this);
     const char* saved = m_filterRow;
@@ -302,7 +303,7 @@ void TMemTable::SetSortField(const QString& name)
     }
     const Field& field = FieldByName(name);
     if (m_columns[static_cast<size_t>(field.Index())].kind != Stored) {
-        throw AppError(QStringLiteral("Nach dem Feld '%1' kann nicht sortiert werden").arg(name));
+        throw AppError(MessageText("msgFieldNotSortable", name));
     }
     m_sortColumn = field.Index();
     m_sortFieldName = field.FieldName();

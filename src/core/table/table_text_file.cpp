@@ -1,6 +1,7 @@
 #include "table/table_text_file.h"
 
 #include "app/app_error.h"
+#include "app/messages.h"
 #include "app/text_lines.h"
 #include "app/win1252.h"
 #include "table/mem_table.h"
@@ -73,11 +74,11 @@ void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourc
     for (qsizetype n = 1; n < lines.size(); ++n) {
         const QList<QByteArrayView> values = splitValues(lines[n].text);
         if (values.size() > targets.size()) {
-            throw AppError(QStringLiteral("Zeile %1 der Datei %2 hat mehr Werte (%3) als die Kopfzeile Spalten (%4)")
-                               .arg(n + 1)
-                               .arg(sourceName)
-                               .arg(values.size())
-                               .arg(targets.size()));
+            throw AppError(MessageText("msgTextFileTooManyValues",
+                                       QVariantList{QString::number(n + 1),
+                                                    sourceName,
+                                                    QString::number(values.size()),
+                                                    QString::number(targets.size())}));
         }
         table.Append();
         try {
@@ -89,7 +90,8 @@ void LoadTableFromText(TMemTable& table, QIODevice& device, const QString& sourc
             table.Post();
         } catch (const AppError& e) {
             table.Cancel();
-            throw AppError(QStringLiteral("Zeile %1 der Datei %2: %3").arg(n + 1).arg(sourceName, e.message()));
+            throw AppError(
+                MessageText("msgTextFileLineError", QVariantList{QString::number(n + 1), sourceName, e.message()}));
         }
     }
 }
@@ -98,7 +100,7 @@ void LoadTableFromTextFile(TMemTable& table, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+        throw AppError(MessageText("msgFileNotOpened", QVariantList{fileName, file.errorString()}));
     }
     LoadTableFromText(table, file, fileName);
 }
@@ -140,18 +142,18 @@ void writeFileAtomically(const QString& fileName, const std::function<void(QIODe
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+        throw AppError(MessageText("msgCannotWriteIn", fileName));
     }
     write(file);
     if (!file.commit()) {
-        throw AppError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName));
+        throw AppError(MessageText("msgCannotWriteIn", fileName));
     }
 }
 
 void writeBytes(QIODevice& device, const QByteArray& bytes)
 {
     if (device.write(bytes) != bytes.size()) {
-        throw AppError(QStringLiteral("Die Tabelle kann nicht geschrieben werden: %1").arg(device.errorString()));
+        throw AppError(MessageText("msgTableNotWritten", device.errorString()));
     }
 }
 

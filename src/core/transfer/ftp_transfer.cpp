@@ -296,7 +296,7 @@ void TftpTransfer::uploadOnce(const QString& localPath, UploadLogEntry& entry)
     }
     run.file.setFileName(localPath);
     if (!run.file.open(QIODevice::ReadOnly)) {
-        throw AppError(text("msgFtpFileUnreadable", {localPath, run.file.errorString()}));
+        throw AppError(text("msgFileNotRead", {localPath, run.file.errorString()}));
     }
     run.total = run.file.size();
     run.speedMessage = m_app.GetMessageText(QStringLiteral("msgSpeed"));

@@ -1,6 +1,7 @@
 #include "app/qt_user_interaction.h"
 
 #include "app/app_message_dlg.h"
+#include "app/messages.h"
 #include "db/server_dlg.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ SaveChangesAnswer QtUserInteraction::AskSaveChanges(const QString& text)
 
 bool QtUserInteraction::SelectFolder(const QString& initialFolder, QString& folder)
 {
-    QFileDialog dlg(owner(), QStringLiteral("Ordner wählen"));
+    QFileDialog dlg(owner(), MessageText("lblSelectFolder"));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     // Starts at the initial folder when it exists, else where the dialog starts by itself.

@@ -2,6 +2,8 @@
 
 #include "ui_server_dlg.h"
 
+#include "app/messages.h"
+
 #include <QHostInfo>
 #include <QMenu>
 #include <QStyle>
@@ -15,7 +17,7 @@ TServerDlg::TServerDlg(QWidget* parent)
     m_ui->Image->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon, nullptr, this).pixmap(32, 32));
 
     auto* hosts = new QMenu(m_ui->edtServerButton);
-    hosts->setTitle(tr("Wählen Sie den Server aus der Liste"));
+    hosts->setTitle(MessageText("lblChooseServer"));
     hosts->setToolTipsVisible(true);
     for (const QString& host : KnownHosts()) {
         hosts->addAction(host, this, [this, host] { m_ui->edtServer->setText(host); });

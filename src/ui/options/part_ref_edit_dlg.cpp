@@ -8,6 +8,7 @@
 #include "app/event_pump.h"
 #include "app/grid_layout_store.h"
 #include "app/layout_sections.h"
+#include "app/messages.h"
 #include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "app/window_geometry.h"
@@ -112,7 +113,7 @@ public:
             edit->addAction(QIcon::fromTheme(QStringLiteral("document-open"),
                                              edit->style()->standardIcon(QStyle::SP_FileDialogContentsView)),
                             QLineEdit::TrailingPosition);
-        button->setToolTip(QStringLiteral("Kategorie auswählen (F4)"));
+        button->setToolTip(MessageText("lblChooseCategory"));
         QPointer<TPartRefEditDlg> dialog = m_dialog;
         QObject::connect(button, &QAction::triggered, edit, [dialog] {
             // The tree opens after the click has finished; ChooseCategory closes this editor.
@@ -267,9 +268,9 @@ void TPartRefEditDlg::SetMarketplace(const QString& name)
     if (name.isEmpty()) {
         return;
     }
-    setWindowTitle(name + QStringLiteral("-Kategorien"));
-    m_categoryCaption = name + QStringLiteral("-Kategorie");
-    m_choiceCaption = name + QStringLiteral("-Kategorien");
+    setWindowTitle(MessageText("lblMarketplaceCategories", name));
+    m_categoryCaption = MessageText("lblMarketplaceCategory", name);
+    m_choiceCaption = MessageText("lblMarketplaceCategories", name);
     if (m_partsModel != nullptr) {
         m_partsModel->SetColumnCaption(columnOf(m_editor.Parts(), "DESTCODE"), m_categoryCaption);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/grid_layout_store.h"
+#include "app/messages.h"
 #include "options/part_ref_editor.h"
 
 #include <QDialog>
@@ -103,8 +104,8 @@ private:
     TCategoryCellDelegate* m_categoryDelegate = nullptr;
     bool m_saved = false;
     bool m_closing = false;
-    QString m_categoryCaption = QStringLiteral("Ebay-Kategorie");
-    QString m_choiceCaption = QStringLiteral("Ebay-Kategorien");
+    QString m_categoryCaption = MessageText("lblMarketplaceCategory", QStringLiteral("Ebay"));
+    QString m_choiceCaption = MessageText("lblMarketplaceCategories", QStringLiteral("Ebay"));
 };
 
 /**

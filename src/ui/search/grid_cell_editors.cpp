@@ -2,6 +2,7 @@
 
 #include "app/enter_key.h"
 #include "app/input_message.h"
+#include "app/messages.h"
 #include "app/typed_number.h"
 #include "table/mem_table.h"
 #include "table/mem_table_model.h"
@@ -103,7 +104,7 @@ QWidget* TGridCellEditors::buttonEditor(QWidget* parent, const QModelIndex& inde
                              : QIcon::fromTheme(QStringLiteral("edit-find-replace"),
                                                 edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     QAction* button = edit->addAction(icon, QLineEdit::TrailingPosition);
-    button->setToolTip(image ? QStringLiteral("Bilddateien wählen (F4)") : QStringLiteral("Bezeichnung ersetzen"));
+    button->setToolTip(MessageText(image ? "lblChooseImages" : "lblReplaceDesignation"));
     const int row = index.row();
     edit->setProperty(kRowProperty, row);
     connect(button, &QAction::triggered, this, [this, edit, row, image] { pressButton(edit, row, image); });

@@ -4,7 +4,10 @@
 #include "app/win1252.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -176,8 +179,6 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgZipNotMade", 2},
     {"msgImageDbNotConnected", 0},
     {"msgFileMissing", 1},
-    {"msgCannotWriteInto", 2},
-    {"msgFileNotMade", 2},
     {"lblAddingImages", 0},
     {"lblPackingFiles", 0},
     {"lblSkipNoCategory", 0},
@@ -209,7 +210,6 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgFtpRetryWaiting", 3},
     {"msgFtpRetryCancelled", 0},
     {"msgFtpFileNameControlChars", 1},
-    {"msgFtpFileUnreadable", 2},
     {"msgFtpProxyNotForSftp", 0},
     {"msgFtpConnectingViaProxy", 2},
     {"msgFtpConnecting", 1},
@@ -273,6 +273,119 @@ constexpr MessageKey kMessageKeys[] = {
     {"msgFtpReadFailed", 1},
     {"msgFtpConnectionBroken", 0},
     {"msgFtpErrorCode", 2},
+    // Helpers of the application frame: formatting, settings and layout files, output targets, version values.
+    {"lblInfoNotAvailable", 0},
+    {"msgCannotWriteIn", 1},
+    {"msgCannotWriteInReason", 2},
+    {"msgFormatInvalid", 1},
+    {"msgNotAnInteger", 1},
+    {"msgTargetIsFolder", 1},
+    {"msgTargetNotRegular", 1},
+    {"msgTargetNotWritable", 2},
+    {"msgTempFileNotCreated", 2},
+    // Files that cannot be opened, created, read or written.
+    {"msgFileNotCreatedReason", 2},
+    {"msgFileNotOpened", 2},
+    {"msgFileNotRead", 2},
+        // The in-memory table, its fields and its tab-separated files.
+    {"msgCalcFieldOutsideCalc", 1},
+    {"msgFieldDuplicate", 1},
+    {"msgFieldManagedByTable", 1},
+    {"msgFieldNotDate", 2},
+    {"msgFieldNotFound", 1},
+    {"msgFieldNotInteger", 2},
+    {"msgFieldNotNumber", 2},
+    {"msgFieldNotSortable", 1},
+    {"msgFieldReadOnly", 1},
+    {"msgFieldValueOutOfRange", 2},
+    {"msgFieldValueTooLarge", 2},
+    {"msgFieldWidthFixed", 1},
+    {"msgRecordTooLarge", 0},
+    {"msgTableColumnsWhileOpen", 0},
+    {"msgTableNoRecord", 1},
+    {"msgTableNoRecordToDelete", 0},
+    {"msgTableNoRecordToEdit", 0},
+    {"msgTableNotEditing", 0},
+    {"msgTableNotOpen", 0},
+    {"msgTableNotWritten", 1},
+    {"msgTableSwapColumns", 0},
+    {"msgTextFieldNeedsWidth", 1},
+    {"msgTextFileLineError", 3},
+    {"msgTextFileTooManyValues", 4},
+    // Export list files: what a damaged or cut-off list reports.
+    {"msgListBadColumnCount", 0},
+    {"msgListBadColumnName", 0},
+    {"msgListBadColumnSize", 1},
+    {"msgListBadDate", 1},
+    {"msgListBadNumber", 1},
+    {"msgListDamaged", 1},
+    {"msgListDataIncorrect", 0},
+    {"msgListEndInColumn", 0},
+    {"msgListEndInColumnCount", 0},
+    {"msgListEndInColumnName", 0},
+    {"msgListEndInId", 0},
+    {"msgListEndInValue", 0},
+    {"msgListEndInVersion", 0},
+    {"msgListNegativeLength", 1},
+    {"msgListNotAList", 0},
+    {"msgListNotLoaded", 2},
+    {"msgListNotWritten", 1},
+    {"msgListRowsWithoutColumns", 0},
+    {"msgListUnknownColumnType", 1},
+    {"msgListUnknownVersion", 0},
+    {"msgListValueOutOfRange", 1},
+    // The database layer and the image export from the database.
+    {"msgDbColumnNameNotPlain", 1},
+    {"msgDbConfigNoDatabase", 0},
+    {"msgDbNotConnected", 0},
+    {"msgDbParamNotFound", 1},
+    {"msgDbParamTooLong", 2},
+    {"msgDbParamType", 1},
+    {"msgDbParamsMismatch", 0},
+    {"msgDbProcName", 1},
+    {"msgDbProcNoParam", 2},
+    {"msgDbTableNameNotPlain", 1},
+    {"msgImageNotWritten", 2},
+    // Why a recovery copy cannot be read.
+    {"msgMappingCopyBadLine", 1},
+    {"msgMappingCopyIncomplete", 0},
+    {"msgMappingCopyNoAssignments", 0},
+    {"msgRecoveryDataDamaged", 0},
+    {"msgRecoveryIndexDamaged", 0},
+    {"msgRecoveryIndexTooLarge", 0},
+    // Support files of the formats and the export folder.
+    {"msgChoiceListMissing", 1},
+    {"msgChoiceListNotRead", 2},
+    {"msgExportFolderNotCreated", 1},
+    {"msgTitleFieldsEmpty", 1},
+    {"msgTitleFieldsMissing", 1},
+    {"msgTitleFieldsNotRead", 2},
+    // The category mapping editor.
+    {"lblCategoryInvalid", 0},
+    {"lblCategoryMissing", 0},
+    {"lblMarketplaceCategories", 1},
+    {"lblMarketplaceCategory", 1},
+    // Labels of the stock yard range, for parts and for vehicle places.
+    {"lblPlaceTo", 0},
+    {"lblStockPlace", 0},
+    {"lblStockPlaceFrom", 0},
+    {"lblStockShelf", 0},
+    {"lblYardNumber", 0},
+    {"lblYardPlace", 0},
+    {"lblYardRow", 0},
+    // Captions of the message dialog kinds and of their answer buttons.
+    {"lblDiscardButton", 0},
+    {"lblErrorCaption", 0},
+    {"lblInfoCaption", 0},
+    {"lblQuestionCaption", 0},
+    {"lblRestoreButton", 0},
+    {"lblSaveButton", 0},
+    // Captions and tooltips the windows set in code.
+    {"lblChooseCategory", 0},
+    {"lblChooseImages", 0},
+    {"lblChooseServer", 0},
+    {"lblReplaceDesignation", 0},
+    {"lblSelectFolder", 0},
 };
 
 QString installedMessageFile()
@@ -289,6 +402,49 @@ QByteArray readBytes(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/**
+ * Every message key that a string literal in the program's sources names, with
+ * the first place it was found. A function that picks one of several keys
+ * returns them as literals, so those count too. Comment lines do not count, and
+ * neither do widget object names, which follow the same "lbl" convention.
+ */
+QMap<QString, QString> keysUsedInSources(const QString& folder)
+{
+    static const QRegularExpression literal(QStringLiteral("\"((?:msg|lbl)[A-Z][A-Za-z0-9_]*)\""));
+    static const QRegularExpression objectName(QStringLiteral("setObjectName\\(\\s*(QStringLiteral\\(\\s*)?$"));
+    QMap<QString, QString> used;
+    QDirIterator it(
+        folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString fileName = it.next();
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            used.insert(QStringLiteral("<unreadable>"), fileName);
+            continue;
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const QString& line = lines[n];
+            // A comment line; "*error = …" is code.
+            const QString code = line.trimmed();
+            if (code.startsWith(QLatin1String("//")) || code.startsWith(QLatin1String("/*"))
+                || code == QLatin1String("*") || code.startsWith(QLatin1String("* "))
+                || code.startsWith(QLatin1String("*/"))) {
+                continue;
+            }
+            for (const QRegularExpressionMatch& m : literal.globalMatch(line)) {
+                if (objectName.match(line.left(m.capturedStart())).hasMatch()) {
+                    continue;
+                }
+                if (!used.contains(m.captured(1))) {
+                    used.insert(m.captured(1), QStringLiteral("%1:%2").arg(fileName).arg(n + 1));
+                }
+            }
+        }
+    }
+    return used;
 }
 
 void writeBytes(const QString& fileName, const QByteArray& bytes)
@@ -356,6 +512,42 @@ private slots:
         QCOMPARE(found, expected);
     }
 
+    void keysOfTheSourcesMatchTheFile()
+    {
+        const QString sources = QString::fromUtf8(PORTELO_SOURCE_DIR);
+        QVERIFY2(QFileInfo(sources).isDir(), qPrintable(sources));
+        const QMap<QString, QString> used = keysUsedInSources(sources);
+        QVERIFY2(!used.contains(QStringLiteral("<unreadable>")),
+                 qPrintable(used.value(QStringLiteral("<unreadable>"))));
+        // Found where they are used directly, and where a function returns one of several keys.
+        QVERIFY(used.contains(QStringLiteral("msgAppExit")));
+        QVERIFY(used.contains(QStringLiteral("msgDbFileInUse")));
+        QVERIFY(!used.contains(QStringLiteral("lblLoadError"))); // a label's object name, not a key
+
+        QSet<QString> table;
+        for (const MessageKey& k : kMessageKeys) {
+            table.insert(QString::fromUtf8(k.key));
+        }
+        const QStringList installed = TIniFile(installedMessageFile()).ReadSection(QStringLiteral("DE"));
+        QStringList missing;
+        for (auto it = used.cbegin(); it != used.cend(); ++it) {
+            if (!installed.contains(it.key())) {
+                missing.append(it.key() + QStringLiteral(" (") + it.value()
+                               + QStringLiteral(") is not in the message file"));
+            }
+            if (!table.contains(it.key())) {
+                missing.append(it.key() + QStringLiteral(" (") + it.value()
+                               + QStringLiteral(") is not in kMessageKeys"));
+            }
+        }
+        for (const QString& key : installed) {
+            if (!used.contains(key)) {
+                missing.append(key + QStringLiteral(" of the message file is used nowhere in the sources"));
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
     void installedFileIsWindows1252WithCrLf()
     {
         const QByteArray bytes = readBytes(installedMessageFile());
@@ -393,7 +585,9 @@ private slots:
     void installedValuesSurviveTheReader()
     {
         // The settings-file reader trims values and drops one pair of enclosing
-        // quotes; a text that relies on either would read back differently.
+        // quotes; a text that relies on either would read back differently. A
+        // text that itself starts and ends with the same quote is therefore
+        // written in double quotes, which the reader removes.
         const QStringList lines = decodeWin1252(readBytes(installedMessageFile())).split(QStringLiteral("\r\n"));
         int entries = 0;
         for (const QString& line : lines) {
@@ -404,8 +598,16 @@ private slots:
             ++entries;
             const QString value = line.mid(eq + 1);
             QVERIFY2(value == value.trimmed(), qPrintable(line));
-            QVERIFY2(!value.startsWith(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\'')), qPrintable(line));
-            QCOMPARE(GetMessageText(installedMessageFile(), line.left(eq)), value);
+            const auto enclosed = [](const QString& text) {
+                return text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\''))
+                       && text.back() == text.front();
+            };
+            const QString text = enclosed(value) ? value.mid(1, value.size() - 2) : value;
+            if (text != value) {
+                QVERIFY2(value.front() == QLatin1Char('"') && enclosed(text), qPrintable(line)); // quoted only for that
+            }
+            QVERIFY2(text == text.trimmed(), qPrintable(line));
+            QCOMPARE(GetMessageText(installedMessageFile(), line.left(eq)), text);
         }
         QCOMPARE(entries, int(std::size(kMessageKeys)));
     }

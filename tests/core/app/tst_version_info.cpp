@@ -21,9 +21,9 @@ void TestVersionInfo::builtInValues()
     QCOMPARE(info.ProductVersion(), QStringLiteral(PORTELO_VERSION));
     QCOMPARE(info.ProductName(), QStringLiteral("Holvine Portelo"));
     QVERIFY(info.FirstYear() >= 2026);
-    QVERIFY(info.LegalCopyright() != QString::fromUtf16(kVersionInfoNotAvailable));
+    QVERIFY(info.LegalCopyright() != VersionInfoNotAvailable());
     // Values the build does not give stay "not available" rather than empty.
-    QCOMPARE(info.Comments(), QString::fromUtf16(kVersionInfoNotAvailable));
+    QCOMPARE(info.Comments(), VersionInfoNotAvailable());
 }
 
 void TestVersionInfo::missingValuesReadNotAvailable()
@@ -33,7 +33,7 @@ void TestVersionInfo::missingValuesReadNotAvailable()
     values.insert(QStringLiteral("FileVersion"), QString()); // an empty value counts as none
     values.insert(QStringLiteral("Unrelated"), QStringLiteral("Y"));
     const TzdVersionInfo info(values);
-    const QString na = QString::fromUtf16(kVersionInfoNotAvailable);
+    const QString na = VersionInfoNotAvailable();
     QCOMPARE(na, QStringLiteral("<Info nicht verfügbar>"));
     QCOMPARE(info.ProductName(), QStringLiteral("X"));
     QCOMPARE(info.FileVersion(), na);
@@ -73,7 +73,7 @@ void TestVersionInfo::copyrightWithoutInformation()
 {
     const TzdVersionInfo none{QMap<QString, QString>()};
     const QString line = CopyrightLine(none.FirstYear(), none.LegalCopyright(), QDate(2027, 5, 5));
-    QVERIFY2(line.endsWith(QString::fromUtf16(kVersionInfoNotAvailable)), qPrintable(line));
+    QVERIFY2(line.endsWith(VersionInfoNotAvailable()), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestVersionInfo)
