@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/db_version_rules.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
 #include "table/mem_table.h"
@@ -66,6 +67,8 @@ public:
     ThvConfig& Config() { return *m_config; }
     int DbVersion() const { return m_dbVersion; }
     int AppId() const { return m_appId; }
+    /** What the connected database offers by its version and variant. */
+    DbFeatures Features() const { return DbFeatures(m_dbVersion, m_appId); }
 
     // Connection settings of section CONNECT (read and written afresh each time).
     QString ReadDbServer(const QString& section) const;

@@ -27,18 +27,6 @@ namespace {
 const QString kStockNo = QStringLiteral("LAGER_NR");
 const QString kLastModified = QStringLiteral("LAST_MODIFIED");
 
-struct VersionRules
-{
-    bool ebay;
-    bool sonderversand;
-    int motartbezWidth;
-};
-
-VersionRules rulesOf(int dbVersion)
-{
-    return {dbVersion >= 213, dbVersion >= 225, dbVersion >= 215 ? 30 : 15};
-}
-
 /** Ends the progress display, whatever way the operation leaves. */
 /** Turns the display updates of a table back on, whatever way the operation leaves. */
 struct ControlsBack
@@ -123,34 +111,16 @@ SearchRowSettings SearchRowSettings::Of(const MainSettings& settings)
     return {settings.imagePath, settings.imagesFromDb, settings.showImageInfo};
 }
 
-void DefineExportList(TMemTable& table, int dbVersion)
+void DefineExportList(TMemTable& table, const DbFeatures& features)
 {
-    const VersionRules rules = rulesOf(dbVersion);
-    DefineExportTable(table, rules.ebay, rules.sonderversand, rules.motartbezWidth);
+    DefineExportTable(table, features);
     table.SetOnCalcFields({});
 }
 
-void DefineSearchTable(TMemTable& table, int dbVersion)
+void DefineSearchTable(TMemTable& table, const DbFeatures& features)
 {
     // The export list's columns in the same order, with LAST_MODIFIED computed.
-    const VersionRules rules = rulesOf(dbVersion);
-    table.ClearFields();
-    for (const ColumnDef& c : ExportTableColumns()) {
-        if ((!rules.ebay && c.name == QLatin1String("EBAY"))
-            || (!rules.sonderversand && c.name == QLatin1String("SONDERVERSAND"))) {
-            continue;
-        }
-        const int size = c.name == QLatin1String("MOTARTBEZ") ? rules.motartbezWidth : c.size;
-        if (c.name == kLastModified) {
-            table.AddCalculatedField(c.name, c.type, size);
-        } else {
-            table.AddField(c.name, c.type, size);
-        }
-    }
-    table.AddRecIdField();
-    SetCarFieldLabels(table);
-    TDataMod::SetFieldDisplayFormats(table);
-
+    DefineExportTable(table, features, LastModifiedKind::Computed);
     Field* modified = &table.FieldByName(kLastModified);
     const Field* inserted = table.FindField(QStringLiteral("INS_DATE"));
     const Field* updated = table.FindField(QStringLiteral("UPD_DATE"));

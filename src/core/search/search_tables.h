@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db_version_rules.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -32,13 +34,13 @@ struct SearchRowSettings
 
 /**
  * The search result's columns on a closed table: those of the export list
- * with the parts database's version rules (below 225 no SONDERVERSAND, below
- * 213 no EBAY, below 215 MOTARTBEZ 15 wide), but LAST_MODIFIED computed
- * whenever a row is read: INS_DATE, or UPD_DATE when that is set.
+ * as the parts database's features shape them (EBAY, SONDERVERSAND, the width
+ * of MOTARTBEZ), but LAST_MODIFIED computed whenever a row is read: INS_DATE,
+ * or UPD_DATE when that is set.
  */
-void DefineSearchTable(TMemTable& table, int dbVersion);
-/** The export list's columns on a closed table (version rules as above); LAST_MODIFIED is stored. */
-void DefineExportList(TMemTable& table, int dbVersion);
+void DefineSearchTable(TMemTable& table, const DbFeatures& features);
+/** The export list's columns on a closed table (features as above); LAST_MODIFIED is stored. */
+void DefineExportList(TMemTable& table, const DbFeatures& features);
 
 /**
  * The picture index of the image folder, kept between searches: listing a

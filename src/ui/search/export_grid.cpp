@@ -203,9 +203,9 @@ void TExportGrid::SetRecordsText(const QString& text)
     updateFooter();
 }
 
-void TExportGrid::ApplyColumnState(int dbVersion, bool imagesFromDb, bool showImageInfo)
+void TExportGrid::ApplyColumnState(const DbFeatures& features, bool imagesFromDb, bool showImageInfo)
 {
-    m_dbVersion = dbVersion;
+    m_dbFeatures = features;
     m_imagesFromDb = imagesFromDb;
     m_showImageInfo = showImageInfo;
     applyVisibility();
@@ -310,7 +310,7 @@ int TExportGrid::sectionOf(const QString& name) const
 bool TExportGrid::allowed(const QString& name) const
 {
     const GridColumn* c = FindGridColumn(name);
-    return c != nullptr && GridColumnAllowed(*c, m_dbVersion, m_imagesFromDb, m_showImageInfo);
+    return c != nullptr && GridColumnAllowed(*c, m_dbFeatures, m_imagesFromDb, m_showImageInfo);
 }
 
 void TExportGrid::applyPresentation()

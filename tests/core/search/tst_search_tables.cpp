@@ -94,7 +94,7 @@ private slots:
         Installation inst;
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         RecordingProgress progress;
         RunSearch(*inst.data,
@@ -173,7 +173,7 @@ private slots:
             QStringLiteral("update lager set vkpreis = 100, ust_satz = 19, rabatt_satz = 10 where lager_nr = 1005"));
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         NoProgress progress;
         RunSearch(*inst.data, QStringLiteral("(lager_nr = 1005)"), search, {}, images, progress, QString());
@@ -212,7 +212,7 @@ private slots:
         }
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         NoProgress progress;
         const SearchRowSettings settings{folderSet ? inst.images() : QString(), imagesFromDb, showImageInfo};
@@ -265,7 +265,7 @@ private slots:
         Installation inst;
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         RecordingProgress progress;
         QVERIFY_THROWS_EXCEPTION(
@@ -297,8 +297,8 @@ private slots:
         const int version = inst.data->DbVersion();
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, version);
-        DefineExportList(list, version);
+        DefineSearchTable(search, DbFeatures(version));
+        DefineExportList(list, DbFeatures(version));
         TImageIndexCache images;
         NoProgress none;
         int asked = 0;
@@ -371,8 +371,8 @@ private slots:
         const int questions = answer != 0 ? 1 : 0;
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, 300);
-        DefineExportList(list, 300);
+        DefineSearchTable(search, DbFeatures(300));
+        DefineExportList(list, DbFeatures(300));
         for (TMemTable* t : {&search, &list}) {
             t->Open();
             for (int no = 1; no <= 10; ++no) {
@@ -424,7 +424,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(bool, cleared);
         TMemTable list;
-        DefineExportList(list, 300);
+        DefineExportList(list, DbFeatures(300));
         list.Open();
         list.AppendRecord({1});
         list.AppendRecord({2});
@@ -460,8 +460,8 @@ private slots:
         QFETCH(int, motartbez);
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, version);
-        DefineExportList(list, version);
+        DefineSearchTable(search, DbFeatures(version));
+        DefineExportList(list, DbFeatures(version));
         for (TMemTable* t : {&search, &list}) {
             QCOMPARE(t->FindField(QStringLiteral("EBAY")) != nullptr, ebay);
             QCOMPARE(t->FindField(QStringLiteral("SONDERVERSAND")) != nullptr, sonderversand);

@@ -74,9 +74,9 @@ private slots:
         QVERIFY2(!expected.isEmpty(), "stock_table_columns.txt is missing or empty");
 
         TMemTable search;
-        DefineSearchTable(search, version);
+        DefineSearchTable(search, DbFeatures(version));
         TMemTable list;
-        DefineExportList(list, version);
+        DefineExportList(list, DbFeatures(version));
         for (const auto& [name, table] : {std::pair<QString, TMemTable*>{QStringLiteral("search"), &search},
                                           std::pair<QString, TMemTable*>{QStringLiteral("export"), &list}}) {
             const QString block = QStringLiteral("%1 %2").arg(name).arg(version);
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QVariant, updated);
         QFETCH(QVariant, lastModified);
         TMemTable search;
-        DefineSearchTable(search, 284);
+        DefineSearchTable(search, DbFeatures(284));
         search.Open();
         search.Append();
         search.FieldByName(QStringLiteral("LAGER_NR")).SetAsInteger(1);
