@@ -21,6 +21,7 @@
 #include "bench_fixture.h"
 #include "bench_timing.h"
 #include "db/data_mod.h"
+#include "images/image_index_cache.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
 #include "silent_interaction.h"

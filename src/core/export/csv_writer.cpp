@@ -1,7 +1,6 @@
 #include "export/csv_writer.h"
 
 #include "app/app_error.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "app/string_utils.h"
@@ -11,6 +10,7 @@
 #include "export/export_functions.h"
 #include "export/html_description.h"
 #include "export/record_walk.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 #include "table/display_format.h"
 

@@ -1,11 +1,11 @@
 #include "export/image_packer.h"
 
 #include "app/app_error.h"
-#include "app/image_files.h"
 #include "app/output_target.h"
 #include "app/paths.h"
 #include "app/write_error.h"
 #include "db/data_mod.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 
 #include <QDir>
@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
@@ -385,8 +385,10 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         nullptr,
         &state);
     zip_register_cancel_callback_with_state(
-        archive.get(), [](zip_t*, void* data) { return static_cast<CloseState*>(data)->cancel.load() ? 1 : 0; },
-        nullptr, &state);
+        archive.get(),
+        [](zip_t*, void* data) { return static_cast<CloseState*>(data)->cancel.load() ? 1 : 0; },
+        nullptr,
+        &state);
     auto closing = std::async(std::launch::async, [zip = archive.get(), &state] {
         const int result = zip_close(zip);
         const std::lock_guard lock(state.mutex);
@@ -410,7 +412,8 @@ bool TImagePacker::PackFiles(const QString& exportFile, QString& zipFile)
         using namespace std::chrono_literals;
         std::unique_lock lock(state.mutex);
         while (!state.finished) {
-            const bool news = state.changed.wait_for(lock, 20ms, [&state] { return state.finished || state.pending >= 0; });
+            const bool news =
+                state.changed.wait_for(lock, 20ms, [&state] { return state.finished || state.pending >= 0; });
             if (state.finished) {
                 break;
             }

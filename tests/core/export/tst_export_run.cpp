@@ -1,18 +1,18 @@
-#include "test_files.h"
 #include "app/app_error.h"
 #include "app/app_mod.h"
 #include "app/format.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "db/data_mod.h"
 #include "export/export_run.h"
 #include "export/image_packer.h"
 #include "fixture_db.h"
+#include "images/image_files.h"
 #include "scripted_user_interaction.h"
 #include "search/export_table_columns.h"
 #include "small_disk.h"
 #include "table/mem_table.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,10 +144,7 @@ class TestExportRun : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_WITHOUT_FIXTURE_GENERATOR();
-    }
+    void initTestCase() { SKIP_WITHOUT_FIXTURE_GENERATOR(); }
 
     void everyFormatWithAWriterEndToEnd_data()
     {

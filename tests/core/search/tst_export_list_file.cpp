@@ -5,6 +5,7 @@
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "fixture_db.h"
+#include "images/image_index_cache.h"
 #include "scripted_user_interaction.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"

@@ -1,7 +1,7 @@
-#include "app/image_index_store.h"
+#include "images/image_index_store.h"
 
 #include "app/app_error.h"
-#include "app/image_name_match.h"
+#include "images/image_name_match.h"
 
 #include <QDir>
 #include <QTemporaryFile>
