@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/grid_layout_store.h"
 #include "search/grid_columns.h"
 
 #include <QHash>
@@ -68,6 +69,11 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
 
 private:
+    /**
+     * The layout in the grid's order: name, width and the user's choice per column; storedOnly leaves out
+     * the columns that are never shown, which the layout file does not keep.
+     */
+    QList<GridColumnLayout> layoutColumns(bool storedOnly) const;
     void applyPresentation();
     void applyVisibility();
     void updateFooter();
