@@ -140,7 +140,6 @@ private:
     void readAppId();
     bool zeroPaddedImageNames();
     void defineTables();
-    void prepareStockQuery();
     QString message(const char* key) const;
 
     const TAppMod& m_app;
@@ -157,7 +156,6 @@ private:
     std::unique_ptr<TFbQuery> m_qryStore;
     QString m_stockQueryText;
     QSet<int> m_imageParents; // what qryImages delivered: stock numbers with pictures
-    bool m_imagesLoaded = false;
     std::unique_ptr<TFbQuery> m_qryKbaRef;
     std::unique_ptr<TFbQuery> m_qryEbay;
     std::unique_ptr<TFbQuery> m_qryImageIds;

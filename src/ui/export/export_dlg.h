@@ -56,8 +56,6 @@ public:
     const QString& CurrentSection() const { return m_currentSection; }
     const QString& ExportPath() const { return m_exportPath; }
     bool TransferAfterwards() const { return m_transferAfterwards; }
-    /** The file handed to the upload: the export file or its ZIP archive. */
-    const QString& TransferFile() const { return m_transferFile; }
     /** Whether a run is under way (export or upload): closing is refused then. */
     bool Working() const;
 
@@ -125,7 +123,6 @@ private:
     bool m_inTransfer = false;  // Upload of the panel has not returned yet
     int m_endStatus = 0;        // the run's final status, handled when RunExport returns
     QString m_endFile;          // the run's result file
-    bool m_pendingTransfer = false;
     bool m_finished = false;    // the summary is shown; the dialog only closes now
     int m_finalResult = Rejected;
     // The size before the summary made the dialog grow: that grown size fits one run's summary only.
