@@ -4,7 +4,7 @@
 // per-call searches take. Also the index kept in temporary files, which large
 // folders use.
 
-#include "app/image_files.h"
+#include "images/image_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

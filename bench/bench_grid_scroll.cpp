@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     // The grid as the main window shows it: its model and its shown columns in order.
     TExportGrid grid;
     grid.SetTable(&table);
-    grid.ApplyColumnState(284, false, false);
+    grid.ApplyColumnState(DbFeatures(284), false, false);
     const QHeaderView* header = grid.view()->horizontalHeader();
     QList<int> columns;
     for (int v = 0; v < header->count(); ++v) {

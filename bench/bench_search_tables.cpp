@@ -21,6 +21,7 @@
 #include "bench_fixture.h"
 #include "bench_timing.h"
 #include "db/data_mod.h"
+#include "images/image_index_cache.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
 #include "silent_interaction.h"
@@ -185,12 +186,12 @@ int main(int argc, char** argv)
             data.qryStore().Close();
         });
         TMemTable tblSearch;
-        DefineSearchTable(tblSearch, version);
+        DefineSearchTable(tblSearch, DbFeatures(version));
         const Measured s = measure(
             [&] { RunSearch(data, QString(), tblSearch, settings, images, progress, QStringLiteral("Suche")); });
         rows = tblSearch.RecordCount();
         TMemTable tblExport;
-        DefineExportList(tblExport, version);
+        DefineExportList(tblExport, DbFeatures(version));
         const Measured c = measure([&] { CopySearchResult(tblSearch, tblExport, progress, QStringLiteral("Kopie")); });
         if (round == 0) {
             firstSearch = s.elapsed;
@@ -205,7 +206,7 @@ int main(int argc, char** argv)
 
         const Measured lb = measure([&] {
             TMemTable loaded;
-            DefineExportList(loaded, version);
+            DefineExportList(loaded, DbFeatures(version));
             loaded.Open();
             loaded.LoadFromBinaryFile(listFile);
             std::unique_ptr<TFbQuery> q = data.NewQuery(stockSql);
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
             drain(*q);
         });
         TMemTable opened;
-        DefineExportList(opened, version);
+        DefineExportList(opened, DbFeatures(version));
         opened.Open();
         const Measured o =
             measure([&] { OpenExportList(data, listFile, opened, progress, QStringLiteral("Abgleich")); });

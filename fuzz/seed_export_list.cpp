@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     QDir().mkpath(dir);
     for (int rows : {0, 1, 3}) {
         TMemTable t;
-        DefineExportTable(t, rows != 1, rows != 1, rows == 1 ? 15 : 30);
+        // The one-row seed has the columns of an old database: no EBAY, no SONDERVERSAND, MOTARTBEZ 15 wide.
+        DefineExportTable(t, rows == 1 ? DbFeatures(212) : DbFeatures());
         t.Open();
         for (int i = 0; i < rows; ++i) {
             t.Append();

@@ -68,7 +68,7 @@ struct ExportInstallation : Installation
         if (!connect()) {
             return false;
         }
-        DefineExportList(list, data->DbVersion());
+        DefineExportList(list, data->Features());
         data->LoadQueryIntoTable(QStringLiteral("select * from portelo('')"), list);
         return list.RecordCount() > 1;
     }

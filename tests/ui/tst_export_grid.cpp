@@ -22,9 +22,9 @@
 namespace {
 
 // A stock table as the main window has it, with a few rows.
-void fill(TMemTable& t, int rows, bool withEbay = true)
+void fill(TMemTable& t, int rows, const DbFeatures& features = DbFeatures())
 {
-    DefineExportTable(t, withEbay, withEbay);
+    DefineExportTable(t, features);
     t.Open();
     for (int i = 0; i < rows; ++i) {
         t.Append();
@@ -109,10 +109,10 @@ private slots:
         QFETCH(bool, imageFileName);
 
         TMemTable table;
-        fill(table, 3, dbVersion >= 225); // old databases have neither EBAY nor SONDERVERSAND
+        fill(table, 3, DbFeatures(dbVersion)); // old databases have neither EBAY nor SONDERVERSAND
         TExportGrid grid;
         grid.SetTable(&table);
-        grid.ApplyColumnState(dbVersion, imagesFromDb, showImageInfo);
+        grid.ApplyColumnState(DbFeatures(dbVersion), imagesFromDb, showImageInfo);
         const QStringList visible = grid.VisibleColumns();
         QCOMPARE(visible.mid(0, head.size()), head);
         QCOMPARE(visible.contains(QStringLiteral("ImageFileName")), imageFileName);
@@ -197,7 +197,7 @@ private slots:
         fill(table, 1);
         TExportGrid grid;
         grid.SetTable(&table);
-        grid.ApplyColumnState(284, false, false);
+        grid.ApplyColumnState(DbFeatures(284), false, false);
         QStringList offered = offeredInMenu(grid);
         QVERIFY(offered.contains(QStringLiteral("LP_KFZ")));
         QVERIFY(offered.contains(QStringLiteral("ImageFileName")));
@@ -213,9 +213,9 @@ private slots:
 
         // A column hidden by the user stays hidden when its rule allows it again.
         toggleInMenu(grid, QStringLiteral("ImageFileName"));
-        grid.ApplyColumnState(284, true, false);
+        grid.ApplyColumnState(DbFeatures(284), true, false);
         QVERIFY(!offeredInMenu(grid).contains(QStringLiteral("ImageFileName"))); // the rule hides it
-        grid.ApplyColumnState(284, false, false);
+        grid.ApplyColumnState(DbFeatures(284), false, false);
         QVERIFY(!grid.VisibleColumns().contains(QStringLiteral("ImageFileName")));
     }
 

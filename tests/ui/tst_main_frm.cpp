@@ -275,7 +275,7 @@ private slots:
             QVERIFY(!QFile::exists(file));
         } else {
             TMemTable saved;
-            DefineExportList(saved, m_inst->data->DbVersion());
+            DefineExportList(saved, m_inst->data->Features());
             saved.LoadFromBinaryFile(file);
             QCOMPARE(saved.RecordCount(), rowsInFile);
         }

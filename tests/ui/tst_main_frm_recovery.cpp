@@ -209,7 +209,7 @@ private:
     int rowsInCopy()
     {
         TMemTable list;
-        DefineExportList(list, m_inst->data->DbVersion());
+        DefineExportList(list, m_inst->data->Features());
         RecoveryCopy copy(m_inst->app->RecoveryFolder(), ExportListRecovery::kCopyName, QStringLiteral("dat"));
         list.LoadFromBinaryFile(copy.Find().dataFile);
         return list.RecordCount();

@@ -438,7 +438,7 @@ private slots:
         const QString other = m_inst->dir.filePath(QStringLiteral("andere.dat"));
         {
             TMemTable list;
-            DefineExportList(list, m_inst->data->DbVersion());
+            DefineExportList(list, m_inst->data->Features());
             m_inst->data->LoadQueryIntoTable(QStringLiteral("select first 3 * from portelo('')"), list);
             list.SaveToBinaryFile(other);
         }
@@ -464,7 +464,7 @@ private slots:
         QCOMPARE(frm->ExportListUnsaved(), !opened);
         if (answer == int(SaveChangesAnswer::Save)) {
             TMemTable saved;
-            DefineExportList(saved, m_inst->data->DbVersion());
+            DefineExportList(saved, m_inst->data->Features());
             saved.LoadFromBinaryFile(mineFile);
             QCOMPARE(stockNumbers(saved), mine);
         }

@@ -104,7 +104,7 @@ public:
  */
 bool loadExportList(TDataMod& data, const TAppMod& app, const QString& file, TMemTable& list)
 {
-    DefineExportList(list, data.DbVersion());
+    DefineExportList(list, data.Features());
     list.Open();
     ListCheckProgress progress;
     try {

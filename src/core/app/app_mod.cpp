@@ -4,7 +4,6 @@
 #include "app/confirm_keys.h"
 #include "app/current_user.h"
 #include "app/format.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/password_scrambler.h"
@@ -12,6 +11,7 @@
 #include "app/recovery_copy.h"
 #include "app/settings_keys.h"
 #include "app/win1252.h"
+#include "images/image_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -43,8 +43,6 @@ public:
     const QString& DialogLayoutFile() const { return m_dialogLayoutFile; }
     /** This installation's recovery copies of the logged-in user's unsaved work (RecoveryFolderFor). */
     const QString& RecoveryFolder() const { return m_recoveryFolder; }
-    /** The settings file of the installation, "sys.ini" in the program folder (read only). */
-    const QString& SysIniFile() const { return m_sysIniFile; }
 
     /** [ExportFormat] / section: the format number of an export format, 0 when unknown. */
     int GetFormatNumber(const QString& section) const;

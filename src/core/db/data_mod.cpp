@@ -156,7 +156,7 @@ bool TDataMod::DataModuleCreate()
         m_firstConnectError = QStringLiteral("%1: %2").arg(tried, e.message());
         good = m_localMode ? connectLocalFallback() : connectServerFallback();
     }
-    if (good && m_dbVersion < 0) {
+    if (good && !Features().Usable()) {
         m_ui.ShowInfoMessage(message("msgWrongDBVersion"));
         good = false;
     }
@@ -252,18 +252,18 @@ void TDataMod::defineStockQuery(TFbQuery& query)
 
 void TDataMod::removeColumnsBeforeVersion(TFbQuery& query) const
 {
-    if (m_dbVersion < 225) {
+    const DbFeatures features = Features();
+    if (!features.HasSpecialShipping()) {
         query.RemoveResultColumn(QStringLiteral("SONDERVERSAND"));
     }
-    if (m_dbVersion < 213) {
+    if (!features.HasEBay()) {
         query.RemoveResultColumn(QStringLiteral("EBAY"));
     }
 }
 
 void TDataMod::removeDatesBeforeVersion(TFbQuery& query) const
 {
-    const int datesFrom = m_appId == 3 ? 283 : 284;
-    if (m_dbVersion < datesFrom) {
+    if (!Features().HasChangeDates()) {
         query.RemoveResultColumn(QStringLiteral("INS_DATE"));
         query.RemoveResultColumn(QStringLiteral("UPD_DATE"));
     }
@@ -272,9 +272,10 @@ void TDataMod::removeDatesBeforeVersion(TFbQuery& query) const
 void TDataMod::adaptStockQuery()
 {
     removeDatesBeforeVersion(*m_qryStore);
-    if (m_appId == 3 && m_dbVersion >= 283) {
+    const DbFeatures features = Features();
+    if (features.UsesEcStockProcedure()) {
         m_stockQueryText = QStringLiteral("select * from portelo_ec(:param)");
-    } else if (m_dbVersion < 191) {
+    } else if (!features.StockProcedureTakesFilter()) {
         m_stockQueryText = QStringLiteral("select * from portelo");
     } else {
         m_stockQueryText = QStringLiteral("select * from portelo(:param)");

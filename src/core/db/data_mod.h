@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/db_version_rules.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
 #include "table/mem_table.h"
@@ -66,6 +67,8 @@ public:
     ThvConfig& Config() { return *m_config; }
     int DbVersion() const { return m_dbVersion; }
     int AppId() const { return m_appId; }
+    /** What the connected database offers by its version and variant. */
+    DbFeatures Features() const { return DbFeatures(m_dbVersion, m_appId); }
 
     // Connection settings of section CONNECT (read and written afresh each time).
     QString ReadDbServer(const QString& section) const;
@@ -137,7 +140,6 @@ private:
     void readAppId();
     bool zeroPaddedImageNames();
     void defineTables();
-    void prepareStockQuery();
     QString message(const char* key) const;
 
     const TAppMod& m_app;
@@ -154,7 +156,6 @@ private:
     std::unique_ptr<TFbQuery> m_qryStore;
     QString m_stockQueryText;
     QSet<int> m_imageParents; // what qryImages delivered: stock numbers with pictures
-    bool m_imagesLoaded = false;
     std::unique_ptr<TFbQuery> m_qryKbaRef;
     std::unique_ptr<TFbQuery> m_qryEbay;
     std::unique_ptr<TFbQuery> m_qryImageIds;

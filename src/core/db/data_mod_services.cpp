@@ -1,11 +1,11 @@
 // The read-only services of the database module.
 
 #include "app/app_error.h"
-#include "app/image_files.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "db/data_mod.h"
 #include "db/hv_config.h"
+#include "images/image_files.h"
 
 #include <QFile>
 #include <QFileInfo>

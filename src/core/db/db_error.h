@@ -22,19 +22,15 @@ struct DbErrorCodes
 class DbError : public AppError
 {
 public:
-    explicit DbError(QString message, int sqlCode = 0, DbErrorCodes codes = {})
+    explicit DbError(QString message, DbErrorCodes codes = {})
         : AppError(std::move(message))
-        , m_sqlCode(sqlCode)
         , m_codes(std::move(codes))
     {
     }
 
-    /** The SQL error code when the server gave one (e.g. -902 for a failed attachment), else 0. */
-    int SqlCode() const { return m_sqlCode; }
     const DbErrorCodes& StatusCodes() const { return m_codes; }
     bool HasGdsCode(qint64 code) const { return m_codes.gds.contains(code); }
 
 private:
-    int m_sqlCode;
     DbErrorCodes m_codes;
 };

@@ -82,11 +82,10 @@ DbError toDbError(const Firebird::FbException& e, const QString& context)
     // Messages quote names and values in the connection's character set.
     QString text = decodeWin1252(QByteArrayView(buffer, static_cast<qsizetype>(qstrlen(buffer)))).trimmed();
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const int sqlCode = static_cast<int>(isc_sqlcode(e.getStatus()->getErrors()));
     if (!context.isEmpty()) {
         text = context + QStringLiteral(": ") + text;
     }
-    return DbError(text, sqlCode, statusCodes(e.getStatus()->getErrors()));
+    return DbError(text, statusCodes(e.getStatus()->getErrors()));
 }
 
 } // namespace fb

@@ -392,11 +392,6 @@ void TFbQuery::buildFields()
     }
 }
 
-void TFbQuery::Unprepare()
-{
-    releaseHandles();
-}
-
 void TFbQuery::closeCursor()
 {
     if (m_cursor != nullptr) {

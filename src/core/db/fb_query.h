@@ -42,7 +42,6 @@ public:
     const QString& SQL() const { return m_sql; }
 
     void Prepare();
-    void Unprepare();
     bool Prepared() const { return m_statement != nullptr; }
 
     int ParamCount() const { return static_cast<int>(m_params.size()); }

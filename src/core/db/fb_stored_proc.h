@@ -14,7 +14,6 @@ class TFbStoredProc
 public:
     TFbStoredProc(TFbDatabase& database, const QString& procedureName);
 
-    const QString& ProcedureName() const { return m_name; }
     /** Looks up the parameters and prepares the call; DbError when the procedure does not exist. */
     void Prepare();
     bool Prepared() const { return m_query.Prepared(); }

@@ -1,12 +1,12 @@
 #include "export/article_writers.h"
 
-#include "app/image_files.h"
 #include "app/settings_keys.h"
 #include "db/data_mod.h"
 #include "export/bmecat_features.h"
 #include "export/bmecat_writer.h"
 #include "export/export_functions.h"
 #include "export/xml_text.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 #include "table/display_format.h"
 #include "table/mem_table.h"

@@ -65,7 +65,6 @@ public:
     int TransactionType() const { return m_transactionType; }
     void SetTransactionType(int type);
     const QString& BeginKey() const { return m_beginKey; }
-    const QString& EndKey() const { return m_endKey; }
     const QString& ArticleKey() const { return m_articleKey; }
 
     /** Header values from the format's section and [Settings] of the settings file. */

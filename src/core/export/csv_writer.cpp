@@ -1,7 +1,6 @@
 #include "export/csv_writer.h"
 
 #include "app/app_error.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/settings_keys.h"
@@ -12,6 +11,7 @@
 #include "export/export_functions.h"
 #include "export/html_description.h"
 #include "export/record_walk.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 #include "table/display_format.h"
 

@@ -1,12 +1,12 @@
 #include "export/image_packer.h"
 
 #include "app/app_error.h"
-#include "app/image_files.h"
 #include "app/messages.h"
 #include "app/output_target.h"
 #include "app/paths.h"
 #include "app/write_error.h"
 #include "db/data_mod.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 
 #include <QDir>

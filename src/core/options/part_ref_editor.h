@@ -96,7 +96,6 @@ public:
 
     /** The mapping file as found on disk; saving writes it under this name. */
     const QString& MappingFile() const { return m_mappingFile; }
-    const QString& CategoryFile() const { return m_categoryFile; }
     /** The reference mapping: "partref_org.txt" beside the mapping file, found without regard to case. */
     QString ReferenceFile() const;
 
@@ -144,7 +143,6 @@ public:
     bool Busy() const { return m_bulk; }
 
     // Views and groups.
-    View CurrentView() const { return m_view; }
     void SetView(View view);
     /** The sub-groups follow the main group; the first of them becomes current. */
     void SetMainGroup(int mainGroup);

@@ -39,16 +39,20 @@ const QList<ColumnDef>& ExportTableColumns()
     return columns;
 }
 
-void DefineExportTable(TMemTable& table, bool withEbay, bool withSonderversand, int motartbezWidth)
+void DefineExportTable(TMemTable& table, const DbFeatures& features, LastModifiedKind lastModified)
 {
     table.ClearFields();
     for (const ColumnDef& c : ExportTableColumns()) {
-        if ((!withEbay && c.name == QLatin1String("EBAY"))
-            || (!withSonderversand && c.name == QLatin1String("SONDERVERSAND"))) {
+        if ((!features.HasEBay() && c.name == QLatin1String("EBAY"))
+            || (!features.HasSpecialShipping() && c.name == QLatin1String("SONDERVERSAND"))) {
             continue;
         }
-        const int size = c.name == QLatin1String("MOTARTBEZ") ? motartbezWidth : c.size;
-        table.AddField(c.name, c.type, size);
+        const int size = c.name == QLatin1String("MOTARTBEZ") ? features.ModelNameWidth() : c.size;
+        if (lastModified == LastModifiedKind::Computed && c.name == QLatin1String("LAST_MODIFIED")) {
+            table.AddCalculatedField(c.name, c.type, size);
+        } else {
+            table.AddField(c.name, c.type, size);
+        }
     }
     table.AddRecIdField();
     // Every search table and export list carries the vehicle labels (the Zedor

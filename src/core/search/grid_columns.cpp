@@ -117,7 +117,7 @@ const GridColumn* FindGridColumn(const QString& name)
     return nullptr;
 }
 
-bool GridColumnAllowed(const GridColumn& column, int dbVersion, bool imagesFromDb, bool showImageInfo)
+bool GridColumnAllowed(const GridColumn& column, const DbFeatures& features, bool imagesFromDb, bool showImageInfo)
 {
     switch (column.rule) {
     case GridColumnRule::Always:
@@ -127,7 +127,7 @@ bool GridColumnAllowed(const GridColumn& column, int dbVersion, bool imagesFromD
     case GridColumnRule::NotImagesFromDb:
         return !imagesFromDb;
     case GridColumnRule::EbayDatabaseVersion:
-        return dbVersion >= kGridEbayFromVersion;
+        return features.HasEBay();
     case GridColumnRule::Never:
         return false;
     }
@@ -139,11 +139,11 @@ bool GridColumnOffered(const GridColumn& column)
     return column.rule != GridColumnRule::Never && !column.caption.isEmpty();
 }
 
-QStringList VisibleGridColumns(int dbVersion, bool imagesFromDb, bool showImageInfo)
+QStringList VisibleGridColumns(const DbFeatures& features, bool imagesFromDb, bool showImageInfo)
 {
     QStringList names;
     for (const GridColumn& c : GridColumns()) {
-        if (GridColumnAllowed(c, dbVersion, imagesFromDb, showImageInfo)) {
+        if (GridColumnAllowed(c, features, imagesFromDb, showImageInfo)) {
             names.append(c.name);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db_version_rules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,20 +30,17 @@ struct GridColumn
     GridColumnRule rule = GridColumnRule::Always;
 };
 
-/** The database version from which the stock tables carry EBAY. */
-constexpr int kGridEbayFromVersion = 213;
-
 /** Every column the grid knows, in its default order; the Never columns last. */
 const QList<GridColumn>& GridColumns();
 /** The column of that name (without regard to case), or nullptr when the grid does not know it. */
 const GridColumn* FindGridColumn(const QString& name);
 
 /** Whether the rules of the window state show the column (the user's choice aside). */
-bool GridColumnAllowed(const GridColumn& column, int dbVersion, bool imagesFromDb, bool showImageInfo);
+bool GridColumnAllowed(const GridColumn& column, const DbFeatures& features, bool imagesFromDb, bool showImageInfo);
 /** Whether the user may show and hide the column: a rule may allow it and it has a caption to list. */
 bool GridColumnOffered(const GridColumn& column);
 /** The names of the columns the window state shows, in default order. */
-QStringList VisibleGridColumns(int dbVersion, bool imagesFromDb, bool showImageInfo);
+QStringList VisibleGridColumns(const DbFeatures& features, bool imagesFromDb, bool showImageInfo);
 
 /**
  * The order the grid starts with after a stored layout was restored: the

@@ -1,7 +1,7 @@
 #include "search/image_editing.h"
 
-#include "app/image_files.h"
 #include "app/progress_sink.h"
+#include "images/image_files.h"
 #include "table/mem_table.h"
 
 #include <QDir>

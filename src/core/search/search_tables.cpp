@@ -2,7 +2,6 @@
 
 #include "app/app_error.h"
 #include "app/format.h"
-#include "app/image_files.h"
 #include "app/progress_sink.h"
 #include "app/user_interaction.h"
 #include "db/connection_settings.h"
@@ -10,6 +9,8 @@
 #include "db/fb_database.h"
 #include "db/fb_query.h"
 #include "db/stock_record.h"
+#include "images/image_files.h"
+#include "images/image_index_cache.h"
 #include "search/export_table_columns.h"
 #include "search/main_settings.h"
 #include "table/mem_table.h"
@@ -20,24 +21,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <vector>
 
 namespace {
 
 const QString kStockNo = QStringLiteral("LAGER_NR");
 const QString kLastModified = QStringLiteral("LAST_MODIFIED");
-
-struct VersionRules
-{
-    bool ebay;
-    bool sonderversand;
-    int motartbezWidth;
-};
-
-VersionRules rulesOf(int dbVersion)
-{
-    return {dbVersion >= 213, dbVersion >= 225, dbVersion >= 215 ? 30 : 15};
-}
 
 /** Ends the progress display, whatever way the operation leaves. */
 /** Turns the display updates of a table back on, whatever way the operation leaves. */
@@ -123,34 +113,16 @@ SearchRowSettings SearchRowSettings::Of(const MainSettings& settings)
     return {settings.imagePath, settings.imagesFromDb, settings.showImageInfo};
 }
 
-void DefineExportList(TMemTable& table, int dbVersion)
+void DefineExportList(TMemTable& table, const DbFeatures& features)
 {
-    const VersionRules rules = rulesOf(dbVersion);
-    DefineExportTable(table, rules.ebay, rules.sonderversand, rules.motartbezWidth);
+    DefineExportTable(table, features);
     table.SetOnCalcFields({});
 }
 
-void DefineSearchTable(TMemTable& table, int dbVersion)
+void DefineSearchTable(TMemTable& table, const DbFeatures& features)
 {
     // The export list's columns in the same order, with LAST_MODIFIED computed.
-    const VersionRules rules = rulesOf(dbVersion);
-    table.ClearFields();
-    for (const ColumnDef& c : ExportTableColumns()) {
-        if ((!rules.ebay && c.name == QLatin1String("EBAY"))
-            || (!rules.sonderversand && c.name == QLatin1String("SONDERVERSAND"))) {
-            continue;
-        }
-        const int size = c.name == QLatin1String("MOTARTBEZ") ? rules.motartbezWidth : c.size;
-        if (c.name == kLastModified) {
-            table.AddCalculatedField(c.name, c.type, size);
-        } else {
-            table.AddField(c.name, c.type, size);
-        }
-    }
-    table.AddRecIdField();
-    SetCarFieldLabels(table);
-    TDataMod::SetFieldDisplayFormats(table);
-
+    DefineExportTable(table, features, LastModifiedKind::Computed);
     Field* modified = &table.FieldByName(kLastModified);
     const Field* inserted = table.FindField(QStringLiteral("INS_DATE"));
     const Field* updated = table.FindField(QStringLiteral("UPD_DATE"));
@@ -162,70 +134,6 @@ void DefineSearchTable(TMemTable& table, int dbVersion)
             modified->SetAsTimeStamp(updated->AsTimeStamp());
         }
     });
-}
-
-// ---- picture index -----------------------------------------------------------
-
-TImageIndexCache::TImageIndexCache() = default;
-
-TImageIndexCache::~TImageIndexCache()
-{
-    if (m_listing.valid()) {
-        m_listing.wait();
-    }
-}
-
-TImageIndexCache::Stamp TImageIndexCache::stampOf(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return {QFileInfo(folder).absoluteFilePath(), info.isDir(), info.isDir() ? info.lastModified() : QDateTime()};
-}
-
-void TImageIndexCache::Prepare(const QString& folder)
-{
-    // The stamp is taken before the listing: a change while it runs makes the next call list again.
-    const Stamp stamp = stampOf(folder);
-    if (m_valid && stamp == m_stamp) {
-        return;
-    }
-    if (m_listing.valid()) {
-        m_listing.wait(); // the thread must not outlive what it lists for
-    }
-    m_index.reset();
-    m_stamp = stamp;
-    m_valid = true;
-    ++m_listings;
-    m_listing = std::async(std::launch::async, [folder] { return std::make_unique<TImageFileIndex>(folder); });
-}
-
-const TImageFileIndex& TImageIndexCache::Index(const QString& folder, ProgressSink* progress)
-{
-    Prepare(folder);
-    if (m_listing.valid()) {
-        using namespace std::chrono_literals;
-        while (m_listing.wait_for(20ms) != std::future_status::ready) {
-            if (progress != nullptr) {
-                progress->KeepResponsive();
-            }
-        }
-        try {
-            m_index = m_listing.get();
-        } catch (...) {
-            m_valid = false;
-            throw;
-        }
-    }
-    return *m_index;
-}
-
-void TImageIndexCache::Clear()
-{
-    if (m_listing.valid()) {
-        m_listing.wait();
-        m_listing = {};
-    }
-    m_index.reset();
-    m_valid = false;
 }
 
 // ---- search ----------------------------------------------------------------

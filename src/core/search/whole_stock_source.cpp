@@ -5,6 +5,7 @@
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "db/fb_query.h"
+#include "images/image_index_cache.h"
 #include "search/search_tables.h"
 #include "search/whole_stock_values.h"
 #include "table/read_ahead_dataset.h"

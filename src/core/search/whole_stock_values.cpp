@@ -1,6 +1,6 @@
 #include "search/whole_stock_values.h"
 
-#include "app/image_files.h"
+#include "images/image_files.h"
 #include "table/dataset.h"
 
 #include <utility>

@@ -86,7 +86,6 @@ public:
     // Cursor.
     void First() override;
     void Next() override;
-    void Prior();
     void Last();
     bool Eof() const override { return m_eof; }
     bool Bof() const { return m_bof; }
@@ -139,7 +138,6 @@ public:
     /** The filter sees the candidate record through the fields; return whether it is shown. */
     void SetFilter(std::function<bool(const TMemTable&)> filter);
     void SetFiltered(bool filtered);
-    bool Filtered() const { return m_filtered; }
 
     // Events. A handler that throws (EAbort to stay silent) cancels the action.
     void SetOnCalcFields(std::function<void(TMemTable&)> handler);

@@ -103,18 +103,6 @@ void TMemTable::Next()
     }
 }
 
-void TMemTable::Prior()
-{
-    checkBrowseMode();
-    if (m_current > 0) {
-        setCurrent(m_current - 1);
-        m_eof = false;
-        m_bof = false;
-    } else {
-        m_bof = true;
-    }
-}
-
 void TMemTable::Last()
 {
     checkBrowseMode();

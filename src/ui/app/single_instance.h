@@ -62,7 +62,6 @@ public:
     /** The window brought to the front when another start hands over. */
     void SetActivationWindow(QWidget* window) { m_window = window; }
 
-    const QString& ServerName() const { return m_name; }
     /** The lock file held by the first instance for its whole life. */
     QString LockFileName() const;
 

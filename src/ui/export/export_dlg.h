@@ -58,8 +58,6 @@ public:
     const QString& CurrentSection() const { return m_currentSection; }
     const QString& ExportPath() const { return m_exportPath; }
     bool TransferAfterwards() const { return m_transferAfterwards; }
-    /** The file handed to the upload: the export file or its ZIP archive. */
-    const QString& TransferFile() const { return m_session.ResultFile(); }
     /** Whether a run is under way (export or upload): closing is refused then. */
     bool Working() const;
 

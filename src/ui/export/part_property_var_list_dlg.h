@@ -31,7 +31,6 @@ public:
     TPartPropertyVarListDlg(TAppMod& app, TDataMod& data, QWidget* parent = nullptr);
     ~TPartPropertyVarListDlg() override;
 
-    const TMemTable& tblProperties() const { return m_tblProperties; }
 
 public slots:
     void done(int result) override;

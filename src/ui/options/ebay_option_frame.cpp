@@ -12,9 +12,6 @@
 
 namespace {
 
-// The vehicle list of a part exists in parts databases above this version.
-constexpr int kCompatibilityDbVersion = 226;
-
 void fillChoice(QComboBox* box, const QList<TChoiceItem>& items)
 {
     const QSignalBlocker block(box);
@@ -92,7 +89,7 @@ void TEbayOptionFrame::LoadOptions(const QString& section)
     m_mappingFile = findSupportFile(support, QStringLiteral("partref.txt"));
     m_categoryFile = findSupportFile(support, QStringLiteral("category.dat"));
     const int compatibilityPage = m_ui->pcProcedure->indexOf(m_ui->tsCompatibility);
-    m_ui->pcProcedure->setTabVisible(compatibilityPage, Context().data.DbVersion() > kCompatibilityDbVersion);
+    m_ui->pcProcedure->setTabVisible(compatibilityPage, Context().data.Features().HasVehicleList());
     m_ui->pcText->setCurrentIndex(0);
     m_ui->pcOptions->setCurrentIndex(0);
     SetSection(section);

@@ -6,7 +6,7 @@
 #include "app/app_mod.h"
 #include "app/enter_key.h"
 #include "app/event_pump.h"
-#include "app/grid_layout_store.h"
+#include "app/header_layout.h"
 #include "app/layout_sections.h"
 #include "app/messages.h"
 #include "app/progress_sink.h"
@@ -542,32 +542,22 @@ void TPartRefEditDlg::restoreLayout()
         m_ui->pnlLeft->setSizes({height, std::max(this->height() - height, 1)});
     }
 
-    QHeaderView* header = m_ui->grdParts->horizontalHeader();
-    const TMemTable& parts = m_editor.Parts();
-    const QList<GridColumnLayout> restored =
-        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Load(partColumns());
-    for (int visual = 0; visual < restored.size(); ++visual) {
-        const int logical = columnOf(parts, restored[visual].name.toLatin1().constData());
-        if (logical < 0) {
-            continue;
-        }
-        header->moveSection(header->visualIndex(logical), visual);
-        if (restored[visual].width > 0) {
-            header->resizeSection(logical, restored[visual].width);
-        }
-    }
+    RestoreHeaderLayout(
+        *m_ui->grdParts->horizontalHeader(),
+        [this](int section) { return partColumnName(section); },
+        [this](const QString& name) { return partColumnSection(name); },
+        m_context.app.GridLayoutFile(),
+        kGridLayoutSection);
 }
 
-QList<GridColumnLayout> TPartRefEditDlg::partColumns() const
+QString TPartRefEditDlg::partColumnName(int section) const
 {
-    const QHeaderView* header = m_ui->grdParts->horizontalHeader();
-    const TMemTable& parts = m_editor.Parts();
-    QList<GridColumnLayout> columns;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        columns.append({parts.Fields(logical).FieldName(), header->sectionSize(logical), true});
-    }
-    return columns;
+    return m_editor.Parts().Fields(section).FieldName();
+}
+
+int TPartRefEditDlg::partColumnSection(const QString& name) const
+{
+    return columnOf(m_editor.Parts(), name.toLatin1().constData());
 }
 
 void TPartRefEditDlg::storeLayout()
@@ -584,7 +574,11 @@ void TPartRefEditDlg::storeLayout()
     placement.Save(m_context.app.DialogLayoutFile(), kLayoutSection); // a lost layout is no reason to stay open
 
     try {
-        GridLayoutStore(m_context.app.GridLayoutFile(), kGridLayoutSection).Save(partColumns());
+        SaveHeaderLayout(
+            *m_ui->grdParts->horizontalHeader(),
+            [this](int section) { return partColumnName(section); },
+            m_context.app.GridLayoutFile(),
+            kGridLayoutSection);
     } catch (const AppError&) {
         // as above: the layout is a convenience
     }

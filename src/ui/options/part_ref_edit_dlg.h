@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/grid_layout_store.h"
 #include "app/messages.h"
 #include "options/part_ref_editor.h"
 
@@ -86,8 +85,9 @@ private:
     void ItemSaveClick();
     void ItemResetClick();
     void restoreLayout();
-    /** The part grid's columns as shown: order and widths. */
-    QList<GridColumnLayout> partColumns() const;
+    /** The part grid's column name of a section, and the section of a column name (-1 when none). */
+    QString partColumnName(int section) const;
+    int partColumnSection(const QString& name) const;
     void storeLayout();
     /** Runs a command of the editor; its error is shown and the window stays as it is. */
     bool run(const std::function<void()>& command);

@@ -1,6 +1,7 @@
 #include "search/export_grid.h"
 
 #include "app/grid_layout_store.h"
+#include "app/header_layout.h"
 #include "app/layout_sections.h"
 #include "search/grid_cell_editors.h"
 #include "search/grid_columns.h"
@@ -203,36 +204,34 @@ void TExportGrid::SetRecordsText(const QString& text)
     updateFooter();
 }
 
-void TExportGrid::ApplyColumnState(int dbVersion, bool imagesFromDb, bool showImageInfo)
+void TExportGrid::ApplyColumnState(const DbFeatures& features, bool imagesFromDb, bool showImageInfo)
 {
-    m_dbVersion = dbVersion;
+    m_dbFeatures = features;
     m_imagesFromDb = imagesFromDb;
     m_showImageInfo = showImageInfo;
     applyVisibility();
 }
 
-void TExportGrid::SaveLayout(const QString& gridLayoutFile) const
+QList<GridColumnLayout> TExportGrid::layoutColumns(bool storedOnly) const
 {
     QList<GridColumnLayout> columns;
     for (const QString& name : m_order) {
         const GridColumn* c = FindGridColumn(name);
-        if (c != nullptr && c->rule != GridColumnRule::Never) {
+        if (c != nullptr && (!storedOnly || c->rule != GridColumnRule::Never)) {
             columns.append({name, m_widths.value(name, c->width), !m_userHidden.contains(name)});
         }
     }
-    GridLayoutStore(gridLayoutFile, kLayoutSection).Save(columns);
+    return columns;
+}
+
+void TExportGrid::SaveLayout(const QString& gridLayoutFile) const
+{
+    GridLayoutStore(gridLayoutFile, kLayoutSection).Save(layoutColumns(true));
 }
 
 void TExportGrid::RestoreLayout(const QString& gridLayoutFile)
 {
-    QList<GridColumnLayout> current;
-    for (const QString& name : m_order) {
-        const GridColumn* c = FindGridColumn(name);
-        if (c->rule != GridColumnRule::Never) {
-            current.append({name, m_widths.value(name, c->width), !m_userHidden.contains(name)});
-        }
-    }
-    const QList<GridColumnLayout> restored = GridLayoutStore(gridLayoutFile, kLayoutSection).Load(current);
+    const QList<GridColumnLayout> restored = GridLayoutStore(gridLayoutFile, kLayoutSection).Load(layoutColumns(true));
     QStringList order;
     m_widths.clear();
     m_userHidden.clear();
@@ -310,7 +309,7 @@ int TExportGrid::sectionOf(const QString& name) const
 bool TExportGrid::allowed(const QString& name) const
 {
     const GridColumn* c = FindGridColumn(name);
-    return c != nullptr && GridColumnAllowed(*c, m_dbVersion, m_imagesFromDb, m_showImageInfo);
+    return c != nullptr && GridColumnAllowed(*c, m_dbFeatures, m_imagesFromDb, m_showImageInfo);
 }
 
 void TExportGrid::applyPresentation()
@@ -331,16 +330,10 @@ void TExportGrid::applyPresentation()
             m_model->SetColumnPicture(section, gridPicture(c->name));
         }
         header->setSectionResizeMode(section, c->fixedWidth ? QHeaderView::Fixed : QHeaderView::Interactive);
-        header->resizeSection(section, m_widths.value(c->name, c->width));
     }
-    // The grid's columns first, in the layout's order; the table's other columns after them, never shown.
-    int visual = 0;
-    for (const QString& name : m_order) {
-        const int section = sectionOf(name);
-        if (section >= 0) {
-            header->moveSection(header->visualIndex(section), visual++);
-        }
-    }
+    // The grid's columns first, in the layout's order and with their widths; the table's other columns after
+    // them, never shown.
+    ApplyHeaderColumnLayout(*header, layoutColumns(false), [this](const QString& name) { return sectionOf(name); });
     m_applying = false;
     applyVisibility();
 }
@@ -382,12 +375,13 @@ void TExportGrid::takeOrderFromHeader()
     if (m_table == nullptr) {
         return;
     }
-    const QHeaderView* header = m_view->horizontalHeader();
     QStringList shownOrder;
-    for (int v = 0; v < header->count(); ++v) {
-        if (const GridColumn* c = FindGridColumn(m_table->Fields(header->logicalIndex(v)).FieldName())) {
-            shownOrder.append(c->name);
-        }
+    const auto gridColumnName = [this](int section) {
+        const GridColumn* c = FindGridColumn(m_table->Fields(section).FieldName());
+        return c != nullptr ? c->name : QString();
+    };
+    for (const GridColumnLayout& c : HeaderColumnLayout(*m_view->horizontalHeader(), gridColumnName)) {
+        shownOrder.append(c.name);
     }
     // Columns this table lacks keep following the column they followed.
     QStringList order = shownOrder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/grid_layout_store.h"
 #include "search/grid_columns.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ public:
     /** Footer text under the stock number. */
     void SetRecordsText(const QString& text);
     /** The column rules of the window state: image info, image file names, eBay numbers. */
-    void ApplyColumnState(int dbVersion, bool imagesFromDb, bool showImageInfo);
+    void ApplyColumnState(const DbFeatures& features, bool imagesFromDb, bool showImageInfo);
     /** Stores column order, widths and the user's hidden columns; AppError when the file cannot be written. */
     void SaveLayout(const QString& gridLayoutFile) const;
     /** Restores a stored layout; never creates or deletes columns; a damaged file is ignored. */
@@ -68,6 +69,11 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
 
 private:
+    /**
+     * The layout in the grid's order: name, width and the user's choice per column; storedOnly leaves out
+     * the columns that are never shown, which the layout file does not keep.
+     */
+    QList<GridColumnLayout> layoutColumns(bool storedOnly) const;
     void applyPresentation();
     void applyVisibility();
     void updateFooter();
@@ -87,7 +93,7 @@ private:
     QHash<QString, int> m_widths;
     QSet<QString> m_userHidden;
 
-    int m_dbVersion = kGridEbayFromVersion; // a current database until the window says otherwise
+    DbFeatures m_dbFeatures; // a current database until the window says otherwise
     bool m_imagesFromDb = false;
     bool m_showImageInfo = false;
     QString m_recordsText;

@@ -194,9 +194,9 @@ TMainFrm::~TMainFrm()
 void TMainFrm::FormCreate()
 {
     // The two tables carry the columns the parts database delivers.
-    const int version = m_data.DbVersion();
-    DefineSearchTable(m_tblSearch, version);
-    DefineExportList(m_tblExport, version);
+    const DbFeatures features = m_data.Features();
+    DefineSearchTable(m_tblSearch, features);
+    DefineExportList(m_tblExport, features);
     m_tblSearch.Open();
     m_tblExport.Open();
     m_document.Emptied(m_tblExport.ChangeCount());
@@ -274,7 +274,7 @@ void TMainFrm::FormCreate()
     // The selection lists; a list that cannot be read stays empty and the window still opens.
     RunCommand([this] { m_panel->FillLists(); });
     RunCommand([this] { m_panel->FillCarNumbers(m_settings.minPrice, m_settings.bruttoPrice); });
-    m_panel->SetStockYardPageVisible(version >= 214);
+    m_panel->SetStockYardPageVisible(features.HasStockYards());
 
     QList<double> shippingCosts;
     TMemTable& steps = m_data.tblShippingCosts();
@@ -355,7 +355,7 @@ void TMainFrm::createGrid()
     m_grid->CellEditors()->SetMessageFile(m_app.MessageFile());
     connect(m_grid, &TExportGrid::contextMenuRequested, this, &TMainFrm::showGridMenu);
     m_ui->pnlClientLayout->addWidget(m_grid, 1);
-    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
+    m_grid->ApplyColumnState(m_data.Features(), m_settings.imagesFromDb, m_settings.showImageInfo);
     m_grid->RestoreLayout(m_app.GridLayoutFile());
 }
 
@@ -403,14 +403,14 @@ void TMainFrm::SetImagesFromDB(bool on)
 {
     m_settings.imagesFromDb = on;
     m_state.imagesFromDb = on;
-    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
+    m_grid->ApplyColumnState(m_data.Features(), m_settings.imagesFromDb, m_settings.showImageInfo);
     updateCommands();
 }
 
 void TMainFrm::SetShowImageInfo(bool on)
 {
     m_settings.showImageInfo = on;
-    m_grid->ApplyColumnState(m_data.DbVersion(), m_settings.imagesFromDb, m_settings.showImageInfo);
+    m_grid->ApplyColumnState(m_data.Features(), m_settings.imagesFromDb, m_settings.showImageInfo);
 }
 
 void TMainFrm::updateCommands()

@@ -2,6 +2,7 @@
 
 #include "app/event_pump.h"
 #include "app/progress_sink.h"
+#include "images/image_index_cache.h"
 #include "search/export_list_document.h"
 #include "search/main_commands.h"
 #include "search/main_settings.h"

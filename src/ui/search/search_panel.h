@@ -59,7 +59,7 @@ public:
     void FillLists();
     /** Refills the vehicle numbers in stock (at start and after the settings changed). */
     void FillCarNumbers(int minPrice, bool bruttoPrice);
-    /** The search page "&Lagerplatz" exists from database version 214 on. */
+    /** The search page "&Lagerplatz" exists where the database has stock yards (DbFeatures::HasStockYards). */
     void SetStockYardPageVisible(bool visible);
 
     /** The criteria of the pages shown now, with the price and stock conditions of the settings. */

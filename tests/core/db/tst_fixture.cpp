@@ -1,9 +1,9 @@
-#include "app/image_files.h"
 #include "db/fb_database.h"
 #include "db/fb_environment.h"
 #include "db/fb_query.h"
 #include "db/fb_stored_proc.h"
 #include "fixture_db.h"
+#include "images/image_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -36,7 +36,8 @@ struct Run
 
     explicit Run(bool withSonderversand = true)
     {
-        DefineExportTable(table, true, withSonderversand);
+        // Versions 213 to 224 carry eBay numbers but not the special-shipping flag.
+        DefineExportTable(table, withSonderversand ? DbFeatures() : DbFeatures(224));
         table.Open();
         addRecord(4711);
         table.First();

@@ -5,6 +5,7 @@
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "fixture_db.h"
+#include "images/image_index_cache.h"
 #include "scripted_user_interaction.h"
 #include "search/export_list_file.h"
 #include "search/search_tables.h"
@@ -65,9 +66,9 @@ struct Installation : TestInstallation
     void collect(const QString& filter, TMemTable& list)
     {
         TMemTable search;
-        DefineSearchTable(search, data->DbVersion());
+        DefineSearchTable(search, data->Features());
         if (list.FieldCount() == 0) {
-            DefineExportList(list, data->DbVersion());
+            DefineExportList(list, data->Features());
         }
         TImageIndexCache images;
         NoProgress none;
@@ -140,7 +141,7 @@ private slots:
 
         // Opened into a list that holds other rows: they are replaced.
         TMemTable reopened;
-        DefineExportList(reopened, inst.data->DbVersion());
+        DefineExportList(reopened, inst.data->Features());
         reopened.Open();
         reopened.AppendRecord({999999});
         ResetCounter listener;
@@ -309,7 +310,7 @@ private slots:
         }
         const QByteArray before = digest(file);
         TMemTable list;
-        DefineExportList(list, 300);
+        DefineExportList(list, DbFeatures(300));
         list.Open();
         list.AppendRecord({4711, QStringLiteral("F-1")});
         ScriptedUserInteraction ui;
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(digest(file) != before, written);
         if (written) {
             TMemTable back;
-            DefineExportList(back, 300);
+            DefineExportList(back, DbFeatures(300));
             back.LoadFromBinaryFile(file);
             QCOMPARE(numbers(back), QList<int>({4711}));
         }
@@ -333,7 +334,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("lager.dat"));
         TMemTable list;
-        DefineExportList(list, 300);
+        DefineExportList(list, DbFeatures(300));
         list.Open();
         ScriptedUserInteraction ui;
         QVERIFY(!SaveExportList(list, file, true, ui, QStringLiteral("%s?")));

@@ -35,7 +35,7 @@ private slots:
         QFETCH(bool, imageFileName);
         QFETCH(bool, ebay);
 
-        const QStringList visible = VisibleGridColumns(dbVersion, imagesFromDb, showImageInfo);
+        const QStringList visible = VisibleGridColumns(DbFeatures(dbVersion), imagesFromDb, showImageInfo);
         QCOMPARE(visible.contains(QStringLiteral("HasImages")), hasImages);
         QCOMPARE(visible.contains(QStringLiteral("ImageFileName")), imageFileName);
         QCOMPARE(visible.contains(QStringLiteral("EBAY")), ebay);
@@ -64,7 +64,7 @@ private slots:
     {
         // Captions exactly as the users know them, trailing blanks included.
         QStringList captions;
-        for (const QString& name : VisibleGridColumns(284, false, false)) {
+        for (const QString& name : VisibleGridColumns(DbFeatures(284), false, false)) {
             captions.append(FindGridColumn(name)->caption);
         }
         QCOMPARE(captions,

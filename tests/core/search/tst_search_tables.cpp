@@ -1,12 +1,13 @@
 #include "app/app_error.h"
 #include "app/app_mod.h"
-#include "app/image_files.h"
 #include "app/ini_file.h"
 #include "app/messages.h"
 #include "app/progress_sink.h"
 #include "db/data_mod.h"
 #include "db/fb_database.h"
 #include "fixture_db.h"
+#include "images/image_files.h"
+#include "images/image_index_cache.h"
 #include "scripted_user_interaction.h"
 #include "search/search_tables.h"
 #include "table/mem_table.h"
@@ -94,7 +95,7 @@ private slots:
         Installation inst;
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         RecordingProgress progress;
         RunSearch(*inst.data,
@@ -173,7 +174,7 @@ private slots:
             QStringLiteral("update lager set vkpreis = 100, ust_satz = 19, rabatt_satz = 10 where lager_nr = 1005"));
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         NoProgress progress;
         RunSearch(*inst.data, QStringLiteral("(lager_nr = 1005)"), search, {}, images, progress, QString());
@@ -212,7 +213,7 @@ private slots:
         }
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         NoProgress progress;
         const SearchRowSettings settings{folderSet ? inst.images() : QString(), imagesFromDb, showImageInfo};
@@ -265,7 +266,7 @@ private slots:
         Installation inst;
         QVERIFY(inst.connect());
         TMemTable search;
-        DefineSearchTable(search, inst.data->DbVersion());
+        DefineSearchTable(search, inst.data->Features());
         TImageIndexCache images;
         RecordingProgress progress;
         QVERIFY_THROWS_EXCEPTION(
@@ -297,8 +298,8 @@ private slots:
         const int version = inst.data->DbVersion();
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, version);
-        DefineExportList(list, version);
+        DefineSearchTable(search, DbFeatures(version));
+        DefineExportList(list, DbFeatures(version));
         TImageIndexCache images;
         NoProgress none;
         int asked = 0;
@@ -371,8 +372,8 @@ private slots:
         const int questions = answer != 0 ? 1 : 0;
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, 300);
-        DefineExportList(list, 300);
+        DefineSearchTable(search, DbFeatures(300));
+        DefineExportList(list, DbFeatures(300));
         for (TMemTable* t : {&search, &list}) {
             t->Open();
             for (int no = 1; no <= 10; ++no) {
@@ -424,7 +425,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(bool, cleared);
         TMemTable list;
-        DefineExportList(list, 300);
+        DefineExportList(list, DbFeatures(300));
         list.Open();
         list.AppendRecord({1});
         list.AppendRecord({2});
@@ -460,8 +461,8 @@ private slots:
         QFETCH(int, motartbez);
         TMemTable search;
         TMemTable list;
-        DefineSearchTable(search, version);
-        DefineExportList(list, version);
+        DefineSearchTable(search, DbFeatures(version));
+        DefineExportList(list, DbFeatures(version));
         for (TMemTable* t : {&search, &list}) {
             QCOMPARE(t->FindField(QStringLiteral("EBAY")) != nullptr, ebay);
             QCOMPARE(t->FindField(QStringLiteral("SONDERVERSAND")) != nullptr, sonderversand);

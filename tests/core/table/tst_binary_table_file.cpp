@@ -165,13 +165,13 @@ private slots:
     void columnsAreMatchedByNameAndOlderTablesStillLoad()
     {
         TMemTable withEbay;
-        DefineExportTable(withEbay, true, true, 30);
+        DefineExportTable(withEbay);
         withEbay.Open();
         fillStockRow(withEbay, 7);
         const QByteArray file = save(withEbay);
 
         TMemTable old;
-        DefineExportTable(old, false, false, 15);
+        DefineExportTable(old, DbFeatures(212)); // no EBAY, no SONDERVERSAND, MOTARTBEZ 15 wide
         old.Open();
         load(old, file);
         QCOMPARE(old.RecordCount(), 1);

@@ -1,8 +1,8 @@
-#include "app/image_index_store.h"
+#include "images/image_index_store.h"
 
 #include "app/app_error.h"
-#include "app/image_name_match.h"
 #include "app/messages.h"
+#include "images/image_name_match.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -1,4 +1,4 @@
-#include "app/image_name_match.h"
+#include "images/image_name_match.h"
 
 #include "app/paths.h"
 #include "app/string_utils.h"

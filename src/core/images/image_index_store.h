@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/image_name_match.h"
+#include "images/image_name_match.h"
 
 #include <QByteArray>
 #include <QString>

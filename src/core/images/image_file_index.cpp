@@ -1,6 +1,6 @@
-#include "app/image_files.h"
-#include "app/image_index_store.h"
-#include "app/image_name_match.h"
+#include "images/image_files.h"
+#include "images/image_index_store.h"
+#include "images/image_name_match.h"
 
 #include <algorithm>
 

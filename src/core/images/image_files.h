@@ -54,8 +54,6 @@ public:
     TImageFileIndex(const TImageFileIndex&) = delete;
     TImageFileIndex& operator=(const TImageFileIndex&) = delete;
 
-    /** Bytes of memory the index may take before it moves to temporary files. */
-    void SetMemoryBudget(qsizetype bytes) { m_memoryBudget = bytes; }
     /** Lists folder (empty or missing: no files). */
     void Build(const QString& folder);
 

@@ -1,7 +1,7 @@
-#include "app/image_files.h"
+#include "images/image_files.h"
 
-#include "app/image_name_match.h"
 #include "app/string_utils.h"
+#include "images/image_name_match.h"
 
 QString MakeImageFileName(int stockNo, int index, bool zeroPad)
 {

@@ -1,4 +1,4 @@
-#include "app/image_files.h"
+#include "images/image_files.h"
 
 #include <QDir>
 #include <QFile>
