@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         titles.LoadAvailable(Fuzz::Folder());
         const QStringList names = titles.AvailableDisplayNames();
         for (const QString& name : names) {
+            if (name.isEmpty()) {
+                continue; // a row without a display name can be listed, never chosen
+            }
             const auto field = titles.FindByDisplayName(name);
             Fuzz::Expect(field.has_value(), "a listed field is found by its name");
             (void)titles.FindByFieldName(field->FieldName);

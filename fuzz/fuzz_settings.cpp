@@ -1,10 +1,16 @@
-// Feeds arbitrary bytes to the settings-file reader (TIniFile, over the
-// shared parser of ini_cache/ini_syntax) and to the layout-file reader: both
-// must read any file without crashing, and their promises must hold: every
-// listed section exists, every listed key has its value, a write changes only
-// its own entry, and a layout section written is read back as given.
+// Feeds arbitrary bytes to the settings-file reader (the parser of
+// ini_cache/ini_syntax, in memory and through TIniFile on a file) and to the
+// layout-file reader: both must read any file without crashing, and their
+// promises must hold: every listed section and key is found, TIniFile sees
+// what the parser sees, a write changes only its own entry, and a layout
+// section written is read back as given.
+//
+// TIniFile reads a file changed within the last 100 ms anew on every call,
+// as every input file is: the many look-ups go to the parser in memory, the
+// file reader gets a few of them and the writes.
 
 #include "app/app_error.h"
+#include "app/ini_cache.h"
 #include "app/ini_file.h"
 #include "app/ini_syntax.h"
 #include "app/layout_file.h"
@@ -15,8 +21,7 @@
 
 namespace {
 
-constexpr int kMaxSections = 40; // enough to see every path; keeps one input fast
-constexpr int kMaxKeys = 40;
+constexpr int kFileSections = 6; // sections read and checked through the file
 
 QString folded(const QString& name)
 {
@@ -30,32 +35,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString settingsFile = Fuzz::FilePath(QStringLiteral("settings.ini"));
     static const QString layoutFile = Fuzz::FilePath(QStringLiteral("layout.ini"));
     const QByteArray bytes = Fuzz::Bytes(data, size);
+
+    const ParsedIni parsed(bytes);
+    for (const QString& section : parsed.SectionNames()) {
+        Fuzz::Expect(parsed.HasSection(section), "a listed section exists");
+        const ParsedIni::Entries* entries = parsed.SectionEntries(section);
+        Fuzz::Expect(entries != nullptr, "a listed section has entries");
+        for (const auto& [key, value] : *entries) {
+            const QString* found = parsed.Value(section, key);
+            Fuzz::Expect(found != nullptr, "a listed key has a value");
+            (void)found->size();
+        }
+    }
+
     Fuzz::WriteFile(settingsFile, bytes);
     Fuzz::WriteFile(layoutFile, bytes);
-
     TIniFile ini(settingsFile);
     const QStringList sections = ini.ReadSections();
-    QSet<QString> seen;                                           // folded names
+    Fuzz::Expect(sections == parsed.SectionNames(), "the file reader lists the parser's sections");
+    QSet<QString> seen;
     QList<QPair<QString, QList<QPair<QString, QString>>>> before; // first of each name -> its entries
-    int sectionCount = 0;
     for (const QString& section : sections) {
-        if (++sectionCount > kMaxSections) {
+        if (before.size() == kFileSections) {
             break;
         }
-        Fuzz::Expect(ini.SectionExists(section), "a listed section exists");
-        const auto entries = ini.ReadSectionValues(section);
-        if (!seen.contains(folded(section))) {
-            seen.insert(folded(section));
-            before.append({section, entries});
+        if (seen.contains(folded(section))) {
+            continue;
         }
-        const QStringList keys = ini.ReadSection(section);
-        int keyCount = 0;
-        for (const QString& key : keys) {
-            if (++keyCount > kMaxKeys) {
-                break;
-            }
-            Fuzz::Expect(ini.ValueExists(section, key), "a listed key exists");
+        seen.insert(folded(section));
+        const auto entries = ini.ReadSectionValues(section);
+        before.append({section, entries});
+        if (!entries.isEmpty()) {
+            const QString& key = entries.front().first;
             const QString value = ini.ReadString(section, key, QStringLiteral("\x01"));
+            Fuzz::Expect(value == entries.front().second, "a key reads as its section lists it");
             Fuzz::Expect(value.size() <= TIniFile::MaxValueLength, "a value is at most 2047 characters");
             (void)ini.ReadInteger(section, key, -1);
             (void)ini.ReadBool(section, key, false);
