@@ -601,7 +601,10 @@ void TMemTable::LoadFromBinaryStream(QIODevice& device, const std::function<void
             }
             case CodeDateTime: {
                 const auto v = loadUnaligned<double>(raw);
-                if (!std::isfinite(v) || !isValidTimeStamp(static_cast<qint64>(v))) {
+                // Far beyond every valid date, and within qint64, whose conversion of a larger number is undefined.
+                constexpr double kBeyondEveryDate = 0x1p62;
+                if (!std::isfinite(v) || std::fabs(v) >= kBeyondEveryDate
+                    || !isValidTimeStamp(static_cast<qint64>(v))) {
                     damaged(MessageText("msgListBadDate", d.name));
                 }
                 qint64 stamp = std::llround(v);

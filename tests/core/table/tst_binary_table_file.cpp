@@ -227,6 +227,9 @@ private slots:
         QTest::newRow("text count past the end")<< cols + row + row + QByteArray("\x01", 1) + le32(1) + QByteArray("\x01", 1) + le32(1000) + "ab" << QString() << 2;
         QTest::newRow("row cut in a number")    << cols + row + QByteArray("\x01\x05\x00", 3)           << QString() << 1;
         QTest::newRow("rows without columns")   << header(0) + "junk"                                    << QString() << 0;
+        // A date-time far beyond any number of milliseconds: must be refused before it is converted.
+        QTest::newRow("date-time of 2.8e59 ms") << header(1) + descriptor(8, 11, "EZL") + "\x01" + leDouble(2.80373e59)  << QString() << 0;
+        QTest::newRow("date-time of -1e300 ms") << header(1) + descriptor(8, 11, "EZL") + "\x01" + leDouble(-1e300)      << QString() << 0;
         // clang-format on
     }
 
@@ -238,8 +241,9 @@ private slots:
         TMemTable t;
         t.AddField(QStringLiteral("LAGER_NR"), FieldType::Integer);
         t.AddField(QStringLiteral("ES"), FieldType::String, 10);
+        t.AddField(QStringLiteral("EZL"), FieldType::DateTime);
         t.Open();
-        t.AppendRecord({1, QStringLiteral("alt")});
+        t.AppendRecord({1, QStringLiteral("alt"), QVariant()});
         try {
             load(t, bytes);
             QFAIL("a damaged file was accepted");
